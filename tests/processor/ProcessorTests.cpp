@@ -46,7 +46,9 @@ TEST_F (ProcessorTest, FreshProcessorAnswersItsIdentityAndDefaults)
     for (const auto& [id, value] : parameterDefaults)
     {
         if (id != "seed" && id != "bypass")
+        {
             EXPECT_FLOAT_EQ (processor->getInitValue (id), value) << id;
+        }
     }
 }
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: unit, module and host tests (under a private X
+# server), the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# Windows module under Wine. Installs the packages it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+log_dir=build-logs
+mkdir -p "$log_dir"
+: > "$log_dir/results"
+
+run_ctest() {
+    local name=$1; shift
+    local log="$log_dir/$name.log"
+    set +e
+    "$@" 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    set -e
+    local line
+    line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [ -n "$line" ]; then
+        local failed total
+        failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+        total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+        echo "$name $((total - failed)) $failed" >> "$log_dir/results"
+    elif [ "$rc" -ne 0 ]; then
+        echo "$name 0 1" >> "$log_dir/results"
+    fi
+    return "$rc"
+}
+
+status=0
+
+echo "== Dependencies"
+scripts/install-deps.sh all
+
+echo "== Linux build and tests"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=ON
+cmake --build build-test -j "$jobs"
+run_ctest linux scripts/with-xvfb.sh ctest --test-dir build-test --output-on-failure -j "$jobs" || status=1
+
+echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE=ON \
+      -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs" --target quavel_sanitized_tests
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_ctest sanitized ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
+
+if [ -x scripts/windows.sh ]; then
+    echo "== Windows module"
+    run_ctest windows scripts/windows.sh test || status=1
+fi
+
+passed=0 failed=0
+while read -r _ p f; do passed=$((passed + p)); failed=$((failed + f)); done < "$log_dir/results"
+echo
+cat "$log_dir/results" | awk '{ printf "  %-10s %s passed, %s failed\n", $1, $2, $3 }'
+echo "summary: $passed passed, $failed failed"
+exit "$status"
