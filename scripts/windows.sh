@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 module with MinGW-w64 and tests it under Wine.
+# Usage: scripts/windows.sh deps|libs|build|test
+#   deps   installs the MinGW-w64 toolchain, Wine, icoutils and Xvfb (quick when present)
+#   libs   deps, then the static libpng and libjpeg for the target (build-win-deps/)
+#   build  libs, then the Release module and the test programs (build-win/)
+#   test   build, then every Windows test: the module's exports, imports and resources, and
+#          the test programs under Wine. Prints SKIP and exits 0 when the toolchain is absent
+#          and cannot be installed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+deps_dir=$root/build-win-deps
+build_dir=$root/build-win
+triple=x86_64-w64-mingw32
+juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
+jobs=$(nproc)
+
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 icoutils xvfb xauth
+    dpkg-dev libgtest-dev
+)
+
+missing_packages() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+install_deps() {
+    scripts/install-deps.sh build
+    local missing
+    mapfile -t missing < <(missing_packages "${windows_packages[@]}")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+toolchain_present() {
+    command -v $triple-g++-posix >/dev/null && command -v $triple-windres >/dev/null \
+        && command -v wine >/dev/null && command -v wrestool >/dev/null
+}
+
+# Debian ships no MinGW libpng/libjpeg: build both from Debian's source packages as static
+# libraries for the target. apt runs on a private source list and cache inside
+# build-win-deps/, so the machine's apt configuration is left alone.
+build_image_libs() {
+    local prefix=$deps_dir/prefix
+    local stamp=$prefix/.complete
+    [ -f "$stamp" ] && return 0
+
+    local apt_dir=$deps_dir/apt src_dir=$deps_dir/src
+    rm -rf "$deps_dir"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$src_dir"
+    : > "$apt_dir/sources.list"
+    cat > "$apt_dir/sources.list.d/bookworm-src.sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    local apt_options=(
+        -o Dir::Etc::SourceList="$apt_dir/sources.list"
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+        -o Dir::State::Lists="$apt_dir/lists"
+        -o Dir::Cache="$apt_dir/cache"
+        -o APT::Sandbox::User=root
+    )
+    echo "== Fetching the libpng and libjpeg-turbo sources"
+    apt-get -qq "${apt_options[@]}" update
+    (cd "$src_dir" && apt-get -qq "${apt_options[@]}" source libpng1.6 libjpeg-turbo >/dev/null)
+
+    mkdir -p "$prefix/lib" "$prefix/include"
+    local cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+                 -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix")
+
+    echo "== Building static libpng"
+    local png_src
+    png_src=$(find "$src_dir" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
+    cmake -S "$png_src" -B "$deps_dir/libpng" "${cross[@]}" -Wno-dev \
+          -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+          -DZLIB_LIBRARY=/usr/$triple/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$triple/include >/dev/null
+    cmake --build "$deps_dir/libpng" -j "$jobs" --target png_static >/dev/null
+    install -m 644 "$deps_dir"/libpng/libpng16.a "$prefix/lib/libpng16.a"
+    install -m 644 "$deps_dir"/libpng/libpng16.a "$prefix/lib/libpng.a"
+    install -m 644 "$png_src"/png.h "$png_src"/pngconf.h "$deps_dir"/libpng/pnglibconf.h "$prefix/include/"
+
+    echo "== Building static libjpeg (libjpeg-turbo, no SIMD)"
+    local jpeg_src
+    jpeg_src=$(find "$src_dir" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
+    cmake -S "$jpeg_src" -B "$deps_dir/libjpeg" "${cross[@]}" -Wno-dev \
+          -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >/dev/null
+    cmake --build "$deps_dir/libjpeg" -j "$jobs" --target jpeg-static >/dev/null
+    install -m 644 "$deps_dir"/libjpeg/libjpeg.a "$prefix/lib/libjpeg.a"
+    # JUCE's loader defines JPEG_INTERNALS, which needs the internal header as well.
+    install -m 644 "$jpeg_src"/jpeglib.h "$jpeg_src"/jmorecfg.h "$jpeg_src"/jerror.h \
+                   "$jpeg_src"/jpegint.h "$deps_dir"/libjpeg/jconfig.h "$prefix/include/"
+
+    rm -rf "$src_dir" "$apt_dir/cache" "$deps_dir/libpng" "$deps_dir/libjpeg"
+    touch "$stamp"
+}
+
+build() {
+    build_image_libs
+    echo "== Windows build (Release)"
+    cmake -S . -B "$build_dir" -G Ninja \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+          -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce_dir" \
+          -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=OFF
+    cmake --build "$build_dir" -j "$jobs"
+}
+
+run_tests() {
+    install_deps || echo "warning: could not install the Windows packages" >&2
+    if ! toolchain_present; then
+        echo "SKIP: Windows tests: the MinGW-w64 toolchain, Wine or icoutils is missing and could not be installed"
+        exit 0
+    fi
+    build
+    echo "== Windows tests"
+    export WINEPREFIX=$build_dir/wine
+    trap 'timeout 20 wineserver -k 2>/dev/null || true' EXIT
+    local rc=0
+    ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || rc=$?
+    timeout 60 wineserver -w || true
+    return "$rc"
+}
+
+case "${1:-}" in
+    deps)  install_deps ;;
+    libs)  install_deps; build_image_libs ;;
+    build) install_deps; build ;;
+    test)  run_tests ;;
+    *) echo "usage: $0 deps|build|test" >&2; exit 2 ;;
+esac
