@@ -18,6 +18,7 @@ struct QuavelProcessorInspector
     const std::map<juce::String, float>& initValues() const { return processor.initValues; }
     const juce::ValueTree& slotA() const { return processor.compareSlotA; }
     const juce::ValueTree& slotB() const { return processor.compareSlotB; }
+    void setInitValue (const juce::String& id, float value) { processor.initValues[id] = value; }
 
     QuavelAudioProcessor& processor;
 };
@@ -52,4 +53,23 @@ protected:
 inline const std::vector<std::pair<juce::String, float>> parameterDefaults {
     { "quavel", 0.15f }, { "speed", 2.0f }, { "freeSpeed", 2.0f }, { "chirp", 0.05f }, { "beak", 0.3f },
     { "flutter", 0.1f }, { "feathers", 0.55f }, { "seed", 11711.0f }, { "bypass", 0.0f }
+};
+
+// A processor whose preset root, under the test home, is missing when each test starts.
+// The root is checked to lie inside the test home before anything is deleted.
+class PresetFolderTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        const juce::File testHome (QUAVEL_TEST_HOME);
+        ASSERT_TRUE (root.isAChildOf (testHome)) << root.getFullPathName() << " is not inside " << testHome.getFullPathName();
+        root.deleteRecursively();
+        ASSERT_FALSE (root.exists());
+    }
+
+    const juce::File root = processor->getPresetRootFolder();
+    const juce::File factoryFolder = processor->getFactoryPresetFolder();
+    const juce::File userFolder = processor->getUserPresetFolder();
+    const juce::File marker = root.getChildFile (".factory-v2");
 };
