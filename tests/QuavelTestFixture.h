@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Reaches the processor's private engine state for tests.
 struct QuavelProcessorInspector
 {
@@ -55,21 +57,27 @@ inline const std::vector<std::pair<juce::String, float>> parameterDefaults {
     { "flutter", 0.1f }, { "feathers", 0.55f }, { "seed", 11711.0f }, { "bypass", 0.0f }
 };
 
-// A processor whose preset root, under the test home, is missing when each test starts.
-// The root is checked to lie inside the test home before anything is deleted.
+// A processor whose preset root is missing when each test starts. Each test gets its own
+// home under the build folder, so test processes can run side by side, and the root is
+// checked to lie inside it before anything is deleted.
 class PresetFolderTest : public ProcessorTest
 {
 protected:
     void SetUp() override
     {
-        const juce::File testHome (QUAVEL_TEST_HOME);
-        ASSERT_TRUE (root.isAChildOf (testHome)) << root.getFullPathName() << " is not inside " << testHome.getFullPathName();
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto home = juce::File (QUAVEL_TEST_HOME).getChildFile (juce::String (test->test_suite_name()) + "." + test->name());
+        ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
+
+        root = processor->getPresetRootFolder();
+        factoryFolder = processor->getFactoryPresetFolder();
+        userFolder = processor->getUserPresetFolder();
+        marker = root.getChildFile (".factory-v2");
+
+        ASSERT_TRUE (root.isAChildOf (home)) << root.getFullPathName() << " is not inside " << home.getFullPathName();
         root.deleteRecursively();
         ASSERT_FALSE (root.exists());
     }
 
-    const juce::File root = processor->getPresetRootFolder();
-    const juce::File factoryFolder = processor->getFactoryPresetFolder();
-    const juce::File userFolder = processor->getUserPresetFolder();
-    const juce::File marker = root.getChildFile (".factory-v2");
+    juce::File root, factoryFolder, userFolder, marker;
 };
