@@ -1,4 +1,6 @@
-#include "QuavelTestFixture.h"
+#include "processor/QuavelAudioProcessor.h"
+
+#include <gtest/gtest.h>
 
 #ifndef NOMINMAX
  #define NOMINMAX
@@ -20,16 +22,16 @@ namespace
 }
 
 //==============================================================================
-using WindowsPresetRootTest = ProcessorTest;
-
-TEST_F (WindowsPresetRootTest, LiesUnderTheUsersRoamingApplicationDataFolder)
+TEST (WindowsPresetRoot, LiesUnderTheUsersRoamingApplicationDataFolder)
 {
+    QuavelAudioProcessor processor;
     const auto profile = environment ("USERPROFILE");
     const auto roaming = environment ("APPDATA");
     ASSERT_TRUE (profile.isNotEmpty());
     ASSERT_TRUE (roaming.equalsIgnoreCase (profile + "\\AppData\\Roaming")) << roaming;
 
-    const auto root = processor->getPresetRootFolder().getFullPathName();
+    const auto root = processor.getPresetRootFolder().getFullPathName();
+    std::cout << "preset root: " << root << std::endl;
     const auto expected = roaming + "\\Application Support\\Pellory\\Quavel\\Presets";
     EXPECT_TRUE (root.equalsIgnoreCase (expected)) << root << " should be " << expected;
 }
@@ -107,7 +109,7 @@ TEST_F (WindowsModuleResourcesTest, ManifestActivatesAsResource2)
 {
     const auto module = LoadLibraryExW (path.toWideCharPointer(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE (module, nullptr);
-    EXPECT_NE (FindResourceExW (module, RT_MANIFEST, MAKEINTRESOURCEW (2), MAKELANGID (LANG_ENGLISH, SUBLANG_ENGLISH_US)), nullptr);
+    EXPECT_NE (FindResourceExW (module, MAKEINTRESOURCEW (24) /* RT_MANIFEST */, MAKEINTRESOURCEW (2), MAKELANGID (LANG_ENGLISH, SUBLANG_ENGLISH_US)), nullptr);
     FreeLibrary (module);
 
     // Windows parses the manifest and resolves its dependencies when a context is made of it.
