@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -88,6 +89,17 @@ public:
     std::atomic<int> pendingReseed { -1 };
 
 private:
+    using ParameterValues = std::array<std::pair<const char*, float>, 8>;
+    static ParameterValues factoryRowValues (const FactoryPreset& row);
+    void setParameterWithGesture (const juce::String& id, float realValue);
+
+    static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
+    static juce::File presetFileIn (const juce::File& folder, const juce::String& presetName);
+    static bool writePresetFile (const juce::ValueTree& state, const juce::File& file);
+    void restoreSnapshot (const juce::ValueTree& snapshot);
+    static void pushCapped (std::vector<juce::ValueTree>& stack, juce::ValueTree entry);
+    void stepHistory (std::vector<juce::ValueTree>& from, std::vector<juce::ValueTree>& to);
+
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
     void reseedRandom (int seed);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Reaches the processor's private engine state for tests.
 struct QuavelProcessorInspector
 {
@@ -18,6 +20,7 @@ struct QuavelProcessorInspector
     const std::map<juce::String, float>& initValues() const { return processor.initValues; }
     const juce::ValueTree& slotA() const { return processor.compareSlotA; }
     const juce::ValueTree& slotB() const { return processor.compareSlotB; }
+    void setInitValue (const juce::String& id, float value) { processor.initValues[id] = value; }
 
     QuavelAudioProcessor& processor;
 };
@@ -52,4 +55,29 @@ protected:
 inline const std::vector<std::pair<juce::String, float>> parameterDefaults {
     { "quavel", 0.15f }, { "speed", 2.0f }, { "freeSpeed", 2.0f }, { "chirp", 0.05f }, { "beak", 0.3f },
     { "flutter", 0.1f }, { "feathers", 0.55f }, { "seed", 11711.0f }, { "bypass", 0.0f }
+};
+
+// A processor whose preset root is missing when each test starts. Each test gets its own
+// home under the build folder, so test processes can run side by side, and the root is
+// checked to lie inside it before anything is deleted.
+class PresetFolderTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto home = juce::File (QUAVEL_TEST_HOME).getChildFile (juce::String (test->test_suite_name()) + "." + test->name());
+        ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
+
+        root = processor->getPresetRootFolder();
+        factoryFolder = processor->getFactoryPresetFolder();
+        userFolder = processor->getUserPresetFolder();
+        marker = root.getChildFile (".factory-v2");
+
+        ASSERT_TRUE (root.isAChildOf (home)) << root.getFullPathName() << " is not inside " << home.getFullPathName();
+        root.deleteRecursively();
+        ASSERT_FALSE (root.exists());
+    }
+
+    juce::File root, factoryFolder, userFolder, marker;
 };

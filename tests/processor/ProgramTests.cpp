@@ -1,0 +1,211 @@
+#include "QuavelTestFixture.h"
+
+namespace
+{
+const char* const soundParameterIDs[] = { "quavel", "speed", "freeSpeed", "chirp", "beak", "flutter", "feathers", "seed" };
+
+// Counts the change gestures each parameter reports, begins and ends apart.
+struct GestureCounter : private juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
+    {
+        for (auto* param : processor.getParameters())
+            param->addListener (this);
+    }
+
+    ~GestureCounter() override
+    {
+        for (auto* param : processor.getParameters())
+            param->removeListener (this);
+    }
+
+    int begins (const juce::String& id) const { return count (begun, id); }
+    int ends (const juce::String& id) const   { return count (ended, id); }
+    int total() const
+    {
+        int sum = 0;
+        for (const auto& [index, n] : begun) sum += n;
+        for (const auto& [index, n] : ended) sum += n;
+        return sum;
+    }
+
+private:
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override { ++(starting ? begun : ended)[index]; }
+
+    int count (const std::map<int, int>& counts, const juce::String& id) const
+    {
+        for (auto* param : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param); ranged != nullptr && ranged->paramID == id)
+                if (const auto it = counts.find (param->getParameterIndex()); it != counts.end())
+                    return it->second;
+
+        return 0;
+    }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> begun, ended;
+};
+
+// The row's values by ID, read from the row's fields one by one.
+std::map<juce::String, float> rowValues (const FactoryPreset& row)
+{
+    return { { "quavel", row.quavel }, { "speed", (float) row.speed }, { "freeSpeed", row.freeSpeed },
+             { "chirp", row.chirp }, { "beak", row.beak }, { "flutter", row.flutter },
+             { "feathers", row.feathers }, { "seed", (float) row.seed } };
+}
+
+class ProgramTest : public ProcessorTest
+{
+protected:
+    // The value the parameter holds once the row's value has been snapped to its grid.
+    float snapped (const juce::String& id, float value)
+    {
+        auto& p = param (id);
+        return p.convertFrom0to1 (p.convertTo0to1 (value));
+    }
+};
+} // namespace
+
+TEST_F (ProgramTest, BankHasSixteenNamedRowsWithRowZeroAtTheDefaults)
+{
+    EXPECT_EQ (QuavelAudioProcessor::factoryPresetCount(), 16);
+    EXPECT_EQ (processor->getNumPrograms(), 16);
+    EXPECT_EQ (processor->getProgramName (0), "Init");
+    EXPECT_EQ (processor->getProgramName (11), "Whiskey Quaveler");
+    EXPECT_EQ (processor->getProgramName (15), "Last Call");
+    EXPECT_EQ (processor->getProgramName (16), "");
+    EXPECT_EQ (processor->getProgramName (-1), "");
+
+    juce::StringArray names;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        names.addIfNotAlreadyThere (factoryPresets[i].name);
+        EXPECT_EQ (processor->getProgramName (i), factoryPresets[i].name);
+
+        // Every row value lies inside its parameter's range.
+        for (const auto& [id, value] : rowValues (factoryPresets[i]))
+            EXPECT_NEAR (snapped (id, value), value, 0.006f) << factoryPresets[i].name << " " << id;
+    }
+
+    EXPECT_EQ (names.size(), 16);
+
+    const auto init = rowValues (factoryPresets[0]);
+
+    for (const auto& [id, value] : parameterDefaults)
+        if (id != "bypass")
+        {
+            EXPECT_EQ (init.at (id), value) << id;
+        }
+}
+
+TEST_F (ProgramTest, EveryRowSetsItsValuesNameAndInitValues)
+{
+    setReal ("bypass", 1.0f);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto& row = factoryPresets[i];
+        processor->setCurrentProgram (i);
+
+        EXPECT_EQ (processor->getCurrentProgram(), i);
+        EXPECT_EQ (processor->parameters.state.getProperty ("presetName").toString(), row.name);
+        EXPECT_EQ (real ("bypass"), 1.0f) << row.name;
+
+        for (const auto& [id, value] : rowValues (row))
+        {
+            EXPECT_EQ (real (id), snapped (id, value)) << row.name << " " << id;
+
+            if (id != "seed")
+            {
+                EXPECT_EQ (processor->getInitValue (id), real (id)) << row.name << " " << id;
+            }
+        }
+    }
+}
+
+TEST_F (ProgramTest, IndexOutsideTheBankChangesNothing)
+{
+    processor->setCurrentProgram (3);
+    setReal ("quavel", 0.77f);
+    processor->parameters.state.setProperty ("presetName", "Edited", nullptr);
+    const auto stateBefore = processor->parameters.copyState().toXmlString();
+    const auto initBefore = inspect.initValues();
+
+    for (const int index : { -1, 16, 1000, std::numeric_limits<int>::min() })
+    {
+        GestureCounter gestures (*processor);
+        processor->setCurrentProgram (index);
+
+        EXPECT_EQ (gestures.total(), 0) << index;
+        EXPECT_EQ (processor->getCurrentProgram(), 3) << index;
+        EXPECT_EQ (processor->parameters.copyState().toXmlString(), stateBefore) << index;
+        EXPECT_EQ (inspect.initValues(), initBefore) << index;
+    }
+}
+
+TEST_F (ProgramTest, ProgramZeroRestoresDefaultsButLeavesBypass)
+{
+    processor->setCurrentProgram (13);
+    setReal ("bypass", 1.0f);
+    setReal ("beak", 0.99f);
+
+    processor->setCurrentProgram (0);
+
+    for (const auto& [id, value] : parameterDefaults)
+        if (id != "bypass")
+        {
+            EXPECT_FLOAT_EQ (real (id), value) << id;
+        }
+
+    EXPECT_EQ (real ("bypass"), 1.0f);
+    EXPECT_EQ (processor->parameters.state.getProperty ("presetName").toString(), "Init");
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
+
+TEST_F (ProgramTest, ApplyingTheSameProgramAgainSendsEveryGestureAgain)
+{
+    GestureCounter gestures (*processor);
+
+    processor->setCurrentProgram (7);
+
+    for (const auto* id : soundParameterIDs)
+    {
+        EXPECT_EQ (gestures.begins (id), 1) << id;
+        EXPECT_EQ (gestures.ends (id), 1) << id;
+    }
+
+    EXPECT_EQ (gestures.begins ("bypass"), 0);
+    EXPECT_EQ (gestures.total(), 16);
+
+    setReal ("flutter", 0.2f);
+    inspect.setInitValue ("chirp", 0.123f);
+    processor->setCurrentProgram (7);
+
+    for (const auto* id : soundParameterIDs)
+    {
+        EXPECT_EQ (gestures.begins (id), 2) << id;
+        EXPECT_EQ (gestures.ends (id), 2) << id;
+    }
+
+    EXPECT_EQ (real ("flutter"), snapped ("flutter", factoryPresets[7].flutter));
+    EXPECT_EQ (processor->getInitValue ("chirp"), snapped ("chirp", factoryPresets[7].chirp));
+}
+
+TEST_F (ProgramTest, AbsoluteBudgieReachesTheSeedMaximum)
+{
+    processor->setCurrentProgram (14);
+
+    EXPECT_EQ (real ("speed"), 7.0f);
+    EXPECT_EQ (param ("speed").getCurrentValueAsText(), "Free");
+    EXPECT_FLOAT_EQ (real ("freeSpeed"), 14.5f);
+    EXPECT_EQ (real ("seed"), 99999.0f);
+    EXPECT_EQ (param ("seed").getValue(), 1.0f);
+}
+
+TEST_F (ProgramTest, ProgramLeavesPendingReseedAlone)
+{
+    processor->setCurrentProgram (9);
+    EXPECT_EQ (processor->pendingReseed.load(), -1);
+}
