@@ -92,11 +92,52 @@ protected:
 
     static void expectValues (juce::AudioPluginInstance& plugin, const std::vector<double>& expected)
     {
-        const auto actual = values (plugin);
+        expectNear (values (plugin), expected);
+    }
+
+    static void expectNear (const std::vector<double>& actual, const std::vector<double>& expected)
+    {
         ASSERT_EQ (actual.size(), expected.size());
 
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR (actual[i], expected[i], 1.0e-5) << parameterNames[(int) i];
+    }
+
+    // Lets the host's deliveries happen as in a playing host: its message loop runs (program
+    // changes, restored states) and blocks are processed (parameter changes reach the
+    // plug-in's processor). The instance must be prepared.
+    static void runHost (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int cycle = 0; cycle < 20; ++cycle)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            silence.clear();
+            plugin.processBlock (silence, midi);
+        }
+    }
+
+    // The values the plug-in itself holds, as a host can read them: its state handed to a new
+    // instance. (JUCE's host on Linux does not refresh its parameter objects when the plug-in
+    // changes its own values off the plug-in's message thread, as a program change from the
+    // host does; a state restore refreshes them.)
+    static std::vector<double> valuesThroughState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        EXPECT_GT (state.getSize(), 0u);
+
+        auto restored = createInstance();
+
+        if (restored == nullptr)
+            return {};
+
+        restored->prepareToPlay (sampleRate, blockSize);
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        runHost (*restored);
+        return values (*restored);
     }
 
     static void setValue (juce::AudioPluginInstance& plugin, const juce::String& name, float normalisedValue)
@@ -250,7 +291,9 @@ TEST_F (HostedQuavelTest, ListsTheSixteenFactoryPrograms)
 
 TEST_F (HostedQuavelTest, ChoosingAProgramSetsItsSoundButNotBypass)
 {
+    instance->prepareToPlay (sampleRate, blockSize);
     setValue (*instance, "Bypass", 1.0f);
+    runHost (*instance);
 
     // Each pick differs from the program before it, as a host only passes on a change.
     const struct { int program; std::array<double, 9> real; } picks[] {
@@ -263,29 +306,22 @@ TEST_F (HostedQuavelTest, ChoosingAProgramSetsItsSoundButNotBypass)
     {
         SCOPED_TRACE ("program " + std::to_string (pick.program));
         instance->setCurrentProgram (pick.program);
+        runHost (*instance);
         EXPECT_EQ (instance->getCurrentProgram(), pick.program);
-        expectValues (*instance, normalised (pick.real));
+        expectNear (valuesThroughState (*instance), normalised (pick.real));
     }
 }
 
 TEST_F (HostedQuavelTest, StateRestoresEveryParameterInAnotherInstance)
 {
+    instance->prepareToPlay (sampleRate, blockSize);
     instance->setCurrentProgram (14);
+    runHost (*instance);
     setValue (*instance, "Beak", 0.2f);
     setValue (*instance, "Bypass", 1.0f);
-    processTone (*instance, 2);
+    runHost (*instance);
 
-    const auto saved = values (*instance);
-    juce::MemoryBlock state;
-    instance->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
-
-    auto restored = createInstance();
-    ASSERT_NE (restored, nullptr);
-    restored->setStateInformation (state.getData(), (int) state.getSize());
-
-    expectValues (*restored, saved);
-    expectValues (*restored, normalised ({ 1.0, 7, 14.5, 1.0, 0.2, 0.85, 1.0, 99999, 1 }));
+    expectNear (valuesThroughState (*instance), normalised ({ 1.0, 7, 14.5, 1.0, 0.2, 0.85, 1.0, 99999, 1 }));
 }
 
 } // namespace
