@@ -1,12 +1,14 @@
--- Quavel in a headless Ardour session: load it on a track, run the dummy engine's test tone
--- through it, pick a program, change parameters, save, close, reload, and read them back.
+-- Quavel in a headless Ardour session: load it on tracks, run the dummy engine's test tone
+-- through it, set parameters or pick a program, save, close, reload, and read them back.
 -- ardour7-lua exits 0 even when a script raises an error, so this script ends the process
 -- itself: exit code 1 on any failure; on success it prints QUAVEL-ARDOUR-OK last.
--- Argument: the folder for the session.
+-- Arguments: the folder for the session, then the scenario: "main" (parameters set on one
+-- track, a program picked on another) or "program-then-tweak" (a program picked, then two
+-- parameters changed on top of it).
 
 local session_dir = arg and arg[1]
+local scenario = arg and arg[2] or "main"
 local session_name = "quavel"
-local track_name = "Wobble"
 
 local parameter_names = { "Quavel", "Speed", "Free Speed", "Chirp", "Beak", "Flutter", "Feathers", "Seed", "Bypass" }
 
@@ -19,7 +21,6 @@ end
 
 local defaults = normalised { 0.15, 2, 2.0, 0.05, 0.3, 0.1, 0.55, 11711, 0 }
 local budgie = normalised { 1, 7, 14.5, 1, 0.65, 0.85, 1, 99999, 0 }
-local budgie_tweaked = normalised { 1, 7, 14.5, 1, 0.2, 0.85, 1, 99999, 1 }
 
 local function check (condition, message)
     if not condition then
@@ -31,7 +32,7 @@ local function wait_ms (ms)
     ARDOUR.LuaAPI.usleep (ms * 1000)
 end
 
-local function quavel_on (route)
+local function quavel_on (route, track_name)
     check (route and not route:isnil (), "track '" .. track_name .. "' is missing")
     local processor = route:nth_plugin (0)
     check (not processor:isnil (), "the track holds no plug-in")
@@ -59,45 +60,98 @@ local function expect_values (processor, expected, when)
     end
 end
 
--- The dummy backend's "Sine Wave" feeds the track input; its meter sits after the plug-in.
-local function expect_sound (track, when)
-    track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+-- The dummy backend's "Sine Wave" feeds the track inputs; their meters sit after the plug-in.
+local function expect_sound (tracks, when)
+    for _, track in ipairs (tracks) do
+        track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+    end
     wait_ms (500)
-    for channel = 0, 1 do
-        local level = track:peak_meter ():meter_level (channel, ARDOUR.MeterType.MeterPeak)
-        check (level > -40, string.format ("%s: output %d peaks at %.1f dBFS", when, channel, level))
+    for _, track in ipairs (tracks) do
+        for channel = 0, 1 do
+            local level = track:peak_meter ():meter_level (channel, ARDOUR.MeterType.MeterPeak)
+            check (level > -40, string.format ("%s, track %s: output %d peaks at %.1f dBFS",
+                                               when, track:name (), channel, level))
+        end
     end
 end
+
+local function set_values (processor, values, when)
+    for i, name in ipairs (parameter_names) do
+        check (ARDOUR.LuaAPI.set_processor_param (processor, i - 1, values[i]), when .. ": cannot set " .. name)
+    end
+end
+
+local function pick_program (processor, name)
+    local plugin = processor:to_plugininsert ():plugin (0)
+    local program = plugin:preset_by_label (name)
+    check (program, "Ardour lists no program '" .. name .. "'")
+    check (plugin:load_preset (program), "Ardour cannot load the program '" .. name .. "'")
+    wait_ms (200)
+    expect_values (processor, budgie, "program '" .. name .. "'")
+end
+
+-- One track per case: what to do to its Quavel, and the values it must hold then and after
+-- the session is reloaded.
+local scenarios = {
+    ["main"] = {
+        {
+            track = "Parameters",
+            expected = normalised { 0.7, 5, 9.3, 0.25, 0.8, 0.6, 0.4, 4321, 1 },
+            apply = function (processor, case) set_values (processor, case.expected, case.track) end
+        },
+        {
+            track = "Program",
+            expected = budgie,
+            apply = function (processor) pick_program (processor, "Absolute Budgie") end
+        },
+    },
+    ["program-then-tweak"] = {
+        {
+            track = "Tweaked",
+            expected = normalised { 1, 7, 14.5, 1, 0.2, 0.85, 1, 99999, 1 },
+            apply = function (processor, case)
+                pick_program (processor, "Absolute Budgie")
+                check (ARDOUR.LuaAPI.set_processor_param (processor, 4, case.expected[5]), "cannot set Beak")
+                check (ARDOUR.LuaAPI.set_processor_param (processor, 8, case.expected[9]), "cannot set Bypass")
+            end
+        },
+    },
+}
+
+local cases = scenarios[scenario]
 
 local function build_and_save ()
     local session = create_session (session_dir, session_name, 48000)
     check (session, "cannot create a session in " .. session_dir)
 
-    local tracks = session:new_audio_track (1, 2, nil, 1, track_name, ARDOUR.PresentationInfo.max_order,
-                                            ARDOUR.TrackMode.Normal, true)
-    check (tracks:size () == 1, "no track made")
-    local track = tracks:front ()
+    local tracks, processors = {}, {}
 
-    local processor = ARDOUR.LuaAPI.new_plugin (session, "Quavel", ARDOUR.PluginType.VST3, "")
-    check (not processor:isnil (), "Ardour cannot load Quavel")
-    check (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add Quavel to the track")
+    for i, case in ipairs (cases) do
+        local made = session:new_audio_track (1, 2, nil, 1, case.track, ARDOUR.PresentationInfo.max_order,
+                                              ARDOUR.TrackMode.Normal, true)
+        check (made:size () == 1, "no track made")
+        tracks[i] = made:front ()
 
-    processor = quavel_on (track)
-    expect_parameter_names (processor)
-    expect_values (processor, defaults, "new instance")
-    expect_sound (track, "new instance")
+        local processor = ARDOUR.LuaAPI.new_plugin (session, "Quavel", ARDOUR.PluginType.VST3, "")
+        check (not processor:isnil (), "Ardour cannot load Quavel")
+        check (tracks[i]:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add Quavel to a track")
 
-    local plugin = processor:to_plugininsert ():plugin (0)
-    local program = plugin:preset_by_label ("Absolute Budgie")
-    check (program, "Ardour lists no program 'Absolute Budgie'")
-    check (plugin:load_preset (program), "Ardour cannot load the program 'Absolute Budgie'")
-    wait_ms (200)
-    expect_values (processor, budgie, "program 'Absolute Budgie'")
+        processors[i] = quavel_on (tracks[i], case.track)
+        expect_parameter_names (processors[i])
+        expect_values (processors[i], defaults, case.track .. ", new instance")
+    end
 
-    check (ARDOUR.LuaAPI.set_processor_param (processor, 4, budgie_tweaked[5]), "cannot set Beak")
-    check (ARDOUR.LuaAPI.set_processor_param (processor, 8, budgie_tweaked[9]), "cannot set Bypass")
-    wait_ms (300) -- the engine hands the changes to the plug-in before its state is saved
-    expect_values (processor, budgie_tweaked, "after changes")
+    expect_sound (tracks, "new instances")
+
+    for i, case in ipairs (cases) do
+        case.apply (processors[i], case)
+    end
+
+    wait_ms (300) -- the engine hands the changes to the plug-ins before their state is saved
+
+    for i, case in ipairs (cases) do
+        expect_values (processors[i], case.expected, case.track .. ", before saving")
+    end
 
     check (session:save_state ("", false, false, false, false, false) == 0, "saving the session failed")
 end
@@ -106,10 +160,15 @@ local function reload_and_check ()
     local session = load_session (session_dir, session_name)
     check (session, "cannot reload the session")
 
-    local track = session:route_by_name (track_name):to_track ()
-    local processor = quavel_on (track)
-    expect_values (processor, budgie_tweaked, "reloaded session")
-    expect_sound (track, "reloaded session")
+    local tracks = {}
+
+    for i, case in ipairs (cases) do
+        local route = session:route_by_name (case.track)
+        tracks[i] = route:to_track ()
+        expect_values (quavel_on (route, case.track), case.expected, case.track .. ", reloaded session")
+    end
+
+    expect_sound (tracks, "reloaded session")
 end
 
 local function in_session (steps)
@@ -120,7 +179,7 @@ local function in_session (steps)
 end
 
 local ok, problem = pcall (function ()
-    check (session_dir, "usage: ardour7-lua QuavelSession.lua SESSION-FOLDER")
+    check (session_dir and cases, "usage: ardour7-lua QuavelSession.lua SESSION-FOLDER [main|program-then-tweak]")
 
     local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
     check (backend and not backend:isnil (), "no dummy audio backend")
