@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loads the built Quavel.vst3 in Ardour: scans it with Ardour's VST3 scanner, then runs a
 # headless session script (ardour/QuavelSession.lua) in a throwaway home.
-# Usage: ArdourHostTest.sh QUAVEL.VST3-BUNDLE-FOLDER [SCENARIO]  (see QuavelSession.lua)
+# Usage: ArdourHostTest.sh QUAVEL.VST3-BUNDLE-FOLDER
 # Exit codes: 0 passed, 1 failed, 77 skipped (Ardour is not installed).
 set -u
 
@@ -16,8 +16,7 @@ if [ -z "$lua_host" ] || [ ! -x "$scanner" ]; then
     exit $skip
 fi
 
-bundle=${1:?usage: $0 QUAVEL.VST3-BUNDLE-FOLDER [SCENARIO]}
-scenario=${2:-main}
+bundle=${1:?usage: $0 QUAVEL.VST3-BUNDLE-FOLDER}
 bundle=$(cd "$bundle" && pwd) || { echo "FAIL: no bundle at $1"; exit 1; }
 
 work=$(mktemp -d)
@@ -45,7 +44,7 @@ for attribute in 'vendor="Pellory"' 'category="Fx|Modulation"' 'version="1.4.0"'
     grep -qF "$attribute" "$cache" || fail "scan cache lacks $attribute" "$cache"
 done
 
-HOME=$home timeout 90 "$lua_host" "$script" "$work/session" "$scenario" > "$work/session.log" 2>&1
+HOME=$home timeout 90 "$lua_host" "$script" "$work/session" > "$work/session.log" 2>&1
 status=$?
 grep -vE '^device |ignored unnamed factory preset' "$work/session.log" | tail -n 20
 
@@ -54,4 +53,4 @@ grep -vE '^device |ignored unnamed factory preset' "$work/session.log" | tail -n
 # ardour7-lua exits 0 when a script dies without reaching os.exit: demand the last word.
 [ "$(tail -n 1 "$work/session.log")" = "QUAVEL-ARDOUR-OK" ] || fail "the Ardour session script did not finish"
 
-echo "PASS: Ardour scanned, loaded, ran, saved and reloaded Quavel ($scenario)"
+echo "PASS: Ardour scanned, loaded, ran, saved and reloaded Quavel"

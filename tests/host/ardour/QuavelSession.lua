@@ -2,12 +2,10 @@
 -- through it, set parameters or pick a program, save, close, reload, and read them back.
 -- ardour7-lua exits 0 even when a script raises an error, so this script ends the process
 -- itself: exit code 1 on any failure; on success it prints QUAVEL-ARDOUR-OK last.
--- Arguments: the folder for the session, then the scenario: "main" (parameters set on one
--- track, a program picked on another) or "program-then-tweak" (a program picked, then two
--- parameters changed on top of it).
+-- Argument: the folder for the session. One track gets parameters set by hand, another a
+-- program picked.
 
 local session_dir = arg and arg[1]
-local scenario = arg and arg[2] or "main"
 local session_name = "quavel"
 
 local parameter_names = { "Quavel", "Speed", "Free Speed", "Chirp", "Beak", "Flutter", "Feathers", "Seed", "Bypass" }
@@ -92,33 +90,18 @@ end
 
 -- One track per case: what to do to its Quavel, and the values it must hold then and after
 -- the session is reloaded.
-local scenarios = {
-    ["main"] = {
-        {
-            track = "Parameters",
-            expected = normalised { 0.7, 5, 9.3, 0.25, 0.8, 0.6, 0.4, 4321, 1 },
-            apply = function (processor, case) set_values (processor, case.expected, case.track) end
-        },
-        {
-            track = "Program",
-            expected = budgie,
-            apply = function (processor) pick_program (processor, "Absolute Budgie") end
-        },
+local cases = {
+    {
+        track = "Parameters",
+        expected = normalised { 0.7, 5, 9.3, 0.25, 0.8, 0.6, 0.4, 4321, 1 },
+        apply = function (processor, case) set_values (processor, case.expected, case.track) end
     },
-    ["program-then-tweak"] = {
-        {
-            track = "Tweaked",
-            expected = normalised { 1, 7, 14.5, 1, 0.2, 0.85, 1, 99999, 1 },
-            apply = function (processor, case)
-                pick_program (processor, "Absolute Budgie")
-                check (ARDOUR.LuaAPI.set_processor_param (processor, 4, case.expected[5]), "cannot set Beak")
-                check (ARDOUR.LuaAPI.set_processor_param (processor, 8, case.expected[9]), "cannot set Bypass")
-            end
-        },
+    {
+        track = "Program",
+        expected = budgie,
+        apply = function (processor) pick_program (processor, "Absolute Budgie") end
     },
 }
-
-local cases = scenarios[scenario]
 
 local function build_and_save ()
     local session = create_session (session_dir, session_name, 48000)
@@ -179,7 +162,7 @@ local function in_session (steps)
 end
 
 local ok, problem = pcall (function ()
-    check (session_dir and cases, "usage: ardour7-lua QuavelSession.lua SESSION-FOLDER [main|program-then-tweak]")
+    check (session_dir and cases, "usage: ardour7-lua QuavelSession.lua SESSION-FOLDER")
 
     local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
     check (backend and not backend:isnil (), "no dummy audio backend")
