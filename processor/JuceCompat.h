@@ -19,3 +19,20 @@ constexpr bool exactlyEqual (Type a, Type b) noexcept
    #endif
 }
 } // namespace quavel
+
+#if JUCE_PLUGINHOST_VST3
+ #include <juce_audio_processors/juce_audio_processors.h>
+
+namespace quavel
+{
+// JUCE 8.0.11 takes the format as a unique_ptr (and has no addDefaultFormats).
+inline void addVst3Format (juce::AudioPluginFormatManager& manager)
+{
+   #if JUCE_VERSION >= 0x8000b
+    manager.addFormat (std::make_unique<juce::VST3PluginFormat>());
+   #else
+    manager.addFormat (new juce::VST3PluginFormat());
+   #endif
+}
+} // namespace quavel
+#endif
