@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quavel needs. Groups: build (the plug-in), test (the test suite).
-# Usage: scripts/install-deps.sh build|test|all
+# Installs the Debian packages Quavel needs. Groups: build (the plug-in), test (the test suite),
+# windows (cross-building the Windows module and testing it under Wine; scripts/windows.sh).
+# Usage: scripts/install-deps.sh build|test|windows|all
 set -euo pipefail
 
 build_packages=(
@@ -10,12 +11,17 @@ build_packages=(
     zlib1g-dev fontconfig-config fonts-dejavu-core
 )
 test_packages=(libgtest-dev xvfb xauth x11-utils ardour)
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 icoutils xvfb xauth dpkg-dev libgtest-dev
+)
 
 case "${1:-all}" in
     build) wanted=("${build_packages[@]}") ;;
     test)  wanted=("${test_packages[@]}") ;;
+    windows) wanted=("${windows_packages[@]}") ;;
     all)   wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 build|test|all" >&2; exit 2 ;;
+    *) echo "usage: $0 build|test|windows|all" >&2; exit 2 ;;
 esac
 
 missing=()

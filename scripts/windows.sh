@@ -14,32 +14,11 @@ root=$PWD
 deps_dir=$root/build-win-deps
 build_dir=$root/build-win
 triple=x86_64-w64-mingw32
-juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
 jobs=$(nproc)
-
-windows_packages=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 icoutils xvfb xauth
-    dpkg-dev libgtest-dev
-)
-
-missing_packages() {
-    local p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
-    done
-}
 
 install_deps() {
     scripts/install-deps.sh build
-    local missing
-    mapfile -t missing < <(missing_packages "${windows_packages[@]}")
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    scripts/install-deps.sh windows
 }
 
 toolchain_present() {
@@ -110,6 +89,9 @@ EOF
 build() {
     build_image_libs
     echo "== Windows build (Release)"
+    # Debian's JUCE package config, found on the build machine rather than in the target's root.
+    local juce_dir
+    juce_dir=$(ls -d /usr/lib/x86_64-linux-gnu/cmake/JUCE-* | sort -V | tail -n 1)
     cmake -S . -B "$build_dir" -G Ninja \
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
           -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce_dir" \
@@ -138,5 +120,5 @@ case "${1:-}" in
     libs)  install_deps; build_image_libs ;;
     build) install_deps; build ;;
     test)  run_tests ;;
-    *) echo "usage: $0 deps|build|test" >&2; exit 2 ;;
+    *) echo "usage: $0 deps|libs|build|test" >&2; exit 2 ;;
 esac
