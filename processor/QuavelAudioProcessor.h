@@ -89,8 +89,13 @@ public:
 
 private:
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void readHostTempo();
+    void writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
+    void takeReseedRequests();
+    void publishDisplayValues (float lastModulation, float lastChirp);
     void reseedRandom (int seed);
+    void startChirp();
     void scheduleNextChirp();
 
     double lfoPhase = 0.0;
