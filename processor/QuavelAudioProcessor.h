@@ -92,6 +92,13 @@ private:
     void readHostTempo();
     void writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
+    struct VoiceSettings;
+    struct VoiceSpan;
+    void runOscillators (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runModulation (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runCutoffs (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runBeakCoefficients (VoiceSpan&, int numSamples);
+    void runLanes (const VoiceSpan&, int start, int numSamples);
     void takeReseedRequests();
     void publishDisplayValues (float lastModulation, float lastChirp);
     void reseedRandom (int seed);

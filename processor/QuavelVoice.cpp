@@ -25,11 +25,11 @@ float readInterpolated (const float* line, int i0, int i1, float frac) noexcept
 
 struct BeakCoefficients
 {
-    float q, a1, a2, a3;
+    float bandGain, a1, a2, a3;   // bandGain = 0.6 Q + 1
 };
 
 // Trapezoidal state-variable filter, band-pass blended into the dry lane.
-float runBeak (float x, float* state, const BeakCoefficients& c, float beakAmount) noexcept
+float runBeak (float x, float* state, BeakCoefficients c, float beakAmount) noexcept
 {
     auto& s1 = state[0];
     auto& s2 = state[1];
@@ -40,11 +40,47 @@ float runBeak (float x, float* state, const BeakCoefficients& c, float beakAmoun
     s1 = 2.0f * bp - s1;
     s2 = 2.0f * lp - s2;
 
-    return ((c.q * 0.6f + 1.0f) * bp - x) * beakAmount + x;
+    return (c.bandGain * bp - x) * beakAmount + x;
 }
 } // namespace
 
 //==============================================================================
+// Values fixed for one chunk.
+struct QuavelAudioProcessor::VoiceSettings
+{
+    double lfoStep, beatStep;
+    float delayBase, delayDepth;
+    int driftInterval;
+    float maxCutoff, sampleRateF, readLimit, lengthF;
+};
+
+// The voice works through a chunk in spans. Each pass below runs its steps for every sample
+// of the span before the next pass starts; a sample's values only depend on earlier steps of
+// the same sample or on earlier samples, so the results are those of one sample at a time,
+// while the math calls of a pass run back to back.
+static constexpr int spanLength = 128;
+
+struct QuavelAudioProcessor::VoiceSpan
+{
+    // LFO and tremolo sines.
+    float lfo[spanLength], tremolo[spanLength];
+
+    // Smoothed beak and flutter, filter position.
+    float beak[spanLength], flutter[spanLength], position[spanLength];
+
+    // Delay-line taps.
+    int writeIndex[spanLength], i0[spanLength], i1[spanLength];
+    float frac[spanLength];
+
+    // Shared by both lanes.
+    float g[spanLength], bandGain[spanLength], a1[spanLength], a2[spanLength], a3[spanLength];
+    float beakAmount[spanLength], flutterGain[spanLength];
+
+    BeakCoefficients coefficients (int i) const noexcept { return { bandGain[i], a1[i], a2[i], a3[i] }; }
+
+    float lastModulation = 0.0f, lastChirp = 0.0f;
+};
+
 void QuavelAudioProcessor::renderVoice (int numSamples)
 {
     takeReseedRequests();
@@ -54,44 +90,80 @@ void QuavelAudioProcessor::renderVoice (int numSamples)
     const auto rate = speedIndex >= freeSpeedIndex
                         ? (double) juce::jlimit (0.05f, 20.0f, freeSpeedValue->load())
                         : bpm / 60.0 * rateMultipliers[juce::jmax (0, speedIndex)];
-    const auto lfoStep  = rate / sampleRate;
-    const auto beatStep = bpm / 60.0 / sampleRate;
-    const auto delayBase  = (float) (sampleRate * 0.015);
-    const auto delayDepth = (float) (sampleRate * 0.006);
 
-    const auto driftInterval = juce::jmax (64, (int) (sampleRate / 30.0));
-    const auto maxCutoff     = (float) juce::jmin (sampleRate * 0.45, 16000.0);
-    const auto sampleRateF   = (float) sampleRate;
-    const auto readLimit     = (float) (delayLength - 3);
-    const auto lengthF       = (float) delayLength;
+    const VoiceSettings settings { rate / sampleRate,
+                                   bpm / 60.0 / sampleRate,
+                                   (float) (sampleRate * 0.015),
+                                   (float) (sampleRate * 0.006),
+                                   juce::jmax (64, (int) (sampleRate / 30.0)),
+                                   (float) juce::jmin (sampleRate * 0.45, 16000.0),
+                                   (float) sampleRate,
+                                   (float) (delayLength - 3),
+                                   (float) delayLength };
 
-    float* work[]  = { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
-    float* lines[] = { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
+    VoiceSpan span;
 
+    for (int start = 0; start < numSamples; start += spanLength)
+    {
+        const auto n = juce::jmin (spanLength, numSamples - start);
+        runOscillators (settings, span, n);
+        runModulation (settings, span, n);
+        runCutoffs (settings, span, n);
+        runBeakCoefficients (span, n);
+        runLanes (span, start, n);
+    }
+
+    publishDisplayValues (span.lastModulation, span.lastChirp);
+}
+
+// LFO sine, tremolo sine, and both phases.
+void QuavelAudioProcessor::runOscillators (const VoiceSettings& settings, VoiceSpan& span, int n)
+{
     auto phi = lfoPhase;
     auto theta = beatPhase;
+
+    for (int i = 0; i < n; ++i)
+    {
+        span.lfo[i] = std::sin ((float) (phi * twoPi));
+        span.tremolo[i] = std::sin ((float) (phi * 1.5) * twoPiF);
+
+        phi += settings.lfoStep;
+
+        if (phi >= 1.0)
+            phi -= 1.0;
+
+        theta += settings.beatStep;
+
+        if (theta >= 1.0)
+            theta -= 1.0;
+    }
+
+    lfoPhase = phi;
+    beatPhase = theta;
+}
+
+// Smoothers, drift, chirp, the modulation F, the delay time and read position.
+void QuavelAudioProcessor::runModulation (const VoiceSettings& settings, VoiceSpan& span, int n)
+{
     auto writeIndex = delayWriteIndex;
     auto delayTime = smoothedDelay;
-    float modulation = 0.0f, chirpShape = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < n; ++i)
     {
         const auto J = quavelSmoother.getNextValue();
         const auto L = chirpSmoother.getNextValue();
-        const auto N = beakSmoother.getNextValue();
-        const auto P = flutterSmoother.getNextValue();
-
-        const auto lfo = std::sin ((float) (phi * twoPi));
+        span.beak[i] = beakSmoother.getNextValue();
+        span.flutter[i] = flutterSmoother.getNextValue();
 
         if (--driftCountdown < 1)
         {
             driftTarget = 2.0f * dspRandom.nextFloat() - 1.0f;
-            driftCountdown = driftInterval;
+            driftCountdown = settings.driftInterval;
         }
 
         drift += (driftTarget - drift) * 0.0015f;
 
-        chirpShape = 0.0f;
+        auto chirpShape = 0.0f;
 
         if (chirpPhase < 1.0f)
         {
@@ -104,64 +176,89 @@ void QuavelAudioProcessor::renderVoice (int numSamples)
             startChirp();
         }
 
-        modulation = juce::jlimit (-1.5f, 1.5f, J * drift * 0.5f + J * lfo + L * chirpShape * 1.2f);
+        const auto modulation = juce::jlimit (-1.5f, 1.5f, J * drift * 0.5f + J * span.lfo[i] + L * chirpShape * 1.2f);
 
-        for (int c = 0; c < 2; ++c)
-            lines[c][writeIndex] = work[c][i];
+        span.writeIndex[i] = writeIndex;
+        delayTime += (modulation * settings.delayDepth + settings.delayBase - delayTime) * 0.002f;
 
-        delayTime += (modulation * delayDepth + delayBase - delayTime) * 0.002f;
-
-        auto pos = (float) writeIndex - juce::jlimit (2.0f, readLimit, delayTime);
+        auto pos = (float) writeIndex - juce::jlimit (2.0f, settings.readLimit, delayTime);
 
         if (pos < 0.0f)
-            pos += lengthF;
+            pos += settings.lengthF;
 
         const auto p0 = (int) pos;
-        const auto frac = pos - (float) p0;
         const auto i0 = p0 < delayLength ? p0 : p0 - delayLength;
-        const auto i1 = i0 + 1 < delayLength ? i0 + 1 : 0;
+        span.frac[i] = pos - (float) p0;
+        span.i0[i] = i0;
+        span.i1[i] = i0 + 1 < delayLength ? i0 + 1 : 0;
 
         if (++writeIndex >= delayLength)
             writeIndex = 0;
 
-        const auto G = juce::jlimit (0.0f, 1.0f, modulation * 0.5f + 0.5f);
+        span.position[i] = juce::jlimit (0.0f, 1.0f, modulation * 0.5f + 0.5f);
+        span.lastModulation = modulation;
+        span.lastChirp = chirpShape;
+    }
 
-        auto cutoff = exp2f (G * 1.2f - 0.6f) * (exp2f (N * 3.0f) * 400.0f);
-        cutoff = cutoff < 80.0f ? 80.0f : juce::jmin (cutoff, maxCutoff);
+    delayWriteIndex = writeIndex;
+    smoothedDelay = delayTime;
+}
 
-        const auto g = tanf (cutoff * piF / sampleRateF);
+// Beak filter cutoff and its tangent.
+void QuavelAudioProcessor::runCutoffs (const VoiceSettings& settings, VoiceSpan& span, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        auto cutoff = exp2f (span.position[i] * 1.2f - 0.6f) * (exp2f (span.beak[i] * 3.0f) * 400.0f);
+        cutoff = cutoff < 80.0f ? 80.0f : juce::jmin (cutoff, settings.maxCutoff);
+
+        span.g[i] = tanf (cutoff * piF / settings.sampleRateF);
+    }
+}
+
+// Beak filter coefficients and flutter gain, shared by both lanes.
+void QuavelAudioProcessor::runBeakCoefficients (VoiceSpan& span, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto N = span.beak[i];
+        const auto g = span.g[i];
         const auto q = N * 4.0f + 0.8f;
         const auto k = 1.0f / q;
         const auto a1 = 1.0f / ((k + g) * g + 1.0f);
         const auto a2 = a1 * g;
-        const BeakCoefficients coefficients { q, a1, a2, g * a2 };
-        const auto beakAmount = N * 0.85f;
 
-        const auto flutterGain = 1.0f - (std::sin ((float) (phi * 1.5) * twoPiF) * 0.5f + 0.5f) * P * 0.7f;
+        span.bandGain[i] = q * 0.6f + 1.0f;
+        span.a1[i] = a1;
+        span.a2[i] = a2;
+        span.a3[i] = g * a2;
+        span.beakAmount[i] = N * 0.85f;
 
-        for (int c = 0; c < 2; ++c)
+        span.flutterGain[i] = 1.0f - (span.tremolo[i] * 0.5f + 0.5f) * span.flutter[i] * 0.7f;
+    }
+}
+
+// Delay write and interpolated read, beak filter and flutter gain, per lane.
+void QuavelAudioProcessor::runLanes (const VoiceSpan& span, int start, int n)
+{
+    float* lines[] = { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
+    float* work[]  = { workBuffer.getWritePointer (0, start), workBuffer.getWritePointer (1, start) };
+    float state[2][2] = { { filterState[0][0], filterState[0][1] }, { filterState[1][0], filterState[1][1] } };
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int lane = 0; lane < 2; ++lane)
         {
-            const auto x = readInterpolated (lines[c], i0, i1, frac);
-            work[c][i] = runBeak (x, filterState[c], coefficients, beakAmount) * flutterGain;
+            lines[lane][span.writeIndex[i]] = work[lane][i];
+
+            const auto x = readInterpolated (lines[lane], span.i0[i], span.i1[i], span.frac[i]);
+            work[lane][i] = runBeak (x, state[lane], span.coefficients (i), span.beakAmount[i]) * span.flutterGain[i];
         }
-
-        phi += lfoStep;
-
-        if (phi >= 1.0)
-            phi -= 1.0;
-
-        theta += beatStep;
-
-        if (theta >= 1.0)
-            theta -= 1.0;
     }
 
-    lfoPhase = phi;
-    beatPhase = theta;
-    delayWriteIndex = writeIndex;
-    smoothedDelay = delayTime;
-
-    publishDisplayValues (modulation, chirpShape);
+    for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; k < 2; ++k)
+            filterState[lane][k] = state[lane][k];
 }
 
 void QuavelAudioProcessor::takeReseedRequests()
