@@ -32,6 +32,8 @@ struct QuavelProcessorInspector
     int chirpCountdown() const     { return processor.chirpCountdown; }
     float chirpPhase() const       { return processor.chirpPhase; }
     float chirpSign() const        { return processor.chirpSign; }
+    float chirpIncrement() const   { return processor.chirpIncrement; }
+    float filterState (int lane, int k) const { return processor.filterState[lane][k]; }
     juce::int64 randomSeed() const { return processor.dspRandom.getSeed(); }
     int workBufferSize() const     { return processor.workBuffer.getNumSamples(); }
 

@@ -51,6 +51,27 @@ public:
     float lastModulation = 0.0f, lastChirp = 0.0f;
     double lfoPhase = 0.0, beatPhase = 0.0;
 
+    // The engine's running state next to this model's, field by field.
+    void expectSameState (const QuavelProcessorInspector& engine, const char* context) const
+    {
+        EXPECT_EQ (engine.lfoPhase(), lfoPhase) << context;
+        EXPECT_EQ (engine.beatPhase(), beatPhase) << context;
+        EXPECT_EQ (engine.smoothedDelay(), delayTime) << context;
+        EXPECT_EQ (engine.delayWriteIndex(), writeIndex) << context;
+        EXPECT_EQ (engine.drift(), drift) << context;
+        EXPECT_EQ (engine.driftTarget(), driftTarget) << context;
+        EXPECT_EQ (engine.driftCountdown(), driftCountdown) << context;
+        EXPECT_EQ (engine.chirpCountdown(), chirpCountdown) << context;
+        EXPECT_EQ (engine.chirpPhase(), chirpPhase) << context;
+        EXPECT_EQ (engine.chirpIncrement(), chirpIncrement) << context;
+        EXPECT_EQ (engine.chirpSign(), chirpSign) << context;
+        EXPECT_EQ (engine.appliedSeed(), appliedSeed) << context;
+
+        for (int lane = 0; lane < 2; ++lane)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ (engine.filterState (lane, k), filter[(size_t) lane][(size_t) k]) << context;
+    }
+
 private:
     static constexpr const char* unitIds[] = { "quavel", "chirp", "beak", "flutter", "feathers" };
 
@@ -332,6 +353,7 @@ TEST_F (VoiceTest, OutputMatchesTheStepByStepModelToTheLastBit)
     for (const auto& c : cases)
     {
         processor = std::make_unique<QuavelAudioProcessor>();
+        QuavelProcessorInspector engine { *processor };
         ReferenceEngine reference (*processor);
         FakePlayHead head;
         head.bpm = c.bpm;
@@ -373,6 +395,10 @@ TEST_F (VoiceTest, OutputMatchesTheStepByStepModelToTheLastBit)
             ASSERT_EQ (mismatch, -1) << c.name << ": block " << block << " at sample " << done + mismatch
                                      << ": " << buffer.getSample (0, juce::jmax (0, mismatch))
                                      << " vs " << expected.getSample (0, juce::jmax (0, mismatch));
+            reference.expectSameState (engine, c.name);
+
+            if (HasFailure())
+                return;
             done += size;
             ++block;
         }
