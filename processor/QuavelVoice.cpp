@@ -8,6 +8,9 @@ namespace
 constexpr double rateMultipliers[] = { 0.25, 0.5, 1.0, 2.0, 4.0, 3.0, 6.0 };
 constexpr int freeSpeedIndex = 7;
 
+// Samples per span of the voice's passes (see VoiceSpan).
+constexpr int spanLength = 128;
+
 constexpr double twoPi  = juce::MathConstants<double>::twoPi;
 constexpr float twoPiF  = juce::MathConstants<float>::twoPi;
 constexpr float piF     = juce::MathConstants<float>::pi;
@@ -58,8 +61,6 @@ struct QuavelAudioProcessor::VoiceSettings
 // of the span before the next pass starts; a sample's values only depend on earlier steps of
 // the same sample or on earlier samples, so the results are those of one sample at a time,
 // while the math calls of a pass run back to back.
-static constexpr int spanLength = 128;
-
 struct QuavelAudioProcessor::VoiceSpan
 {
     // LFO and tremolo sines.
@@ -145,6 +146,7 @@ void QuavelAudioProcessor::runOscillators (const VoiceSettings& settings, VoiceS
 // Smoothers, drift, chirp, the modulation F, the delay time and read position.
 void QuavelAudioProcessor::runModulation (const VoiceSettings& settings, VoiceSpan& span, int n)
 {
+    const auto length = delayLength;
     auto writeIndex = delayWriteIndex;
     auto delayTime = smoothedDelay;
 
@@ -187,12 +189,12 @@ void QuavelAudioProcessor::runModulation (const VoiceSettings& settings, VoiceSp
             pos += settings.lengthF;
 
         const auto p0 = (int) pos;
-        const auto i0 = p0 < delayLength ? p0 : p0 - delayLength;
+        const auto i0 = p0 < length ? p0 : p0 - length;
         span.frac[i] = pos - (float) p0;
         span.i0[i] = i0;
-        span.i1[i] = i0 + 1 < delayLength ? i0 + 1 : 0;
+        span.i1[i] = i0 + 1 < length ? i0 + 1 : 0;
 
-        if (++writeIndex >= delayLength)
+        if (++writeIndex >= length)
             writeIndex = 0;
 
         span.position[i] = juce::jlimit (0.0f, 1.0f, modulation * 0.5f + 0.5f);
