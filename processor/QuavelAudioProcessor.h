@@ -101,8 +101,20 @@ private:
     void stepHistory (std::vector<juce::ValueTree>& from, std::vector<juce::ValueTree>& to);
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void readHostTempo();
+    void writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
+    struct VoiceSettings;
+    struct VoiceSpan;
+    void runOscillators (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runModulation (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runCutoffs (const VoiceSettings&, VoiceSpan&, int numSamples);
+    void runBeakCoefficients (VoiceSpan&, int numSamples);
+    void runLanes (const VoiceSpan&, int start, int numSamples);
+    void takeReseedRequests();
+    void publishDisplayValues (float lastModulation, float lastChirp);
     void reseedRandom (int seed);
+    void startChirp();
     void scheduleNextChirp();
 
     double lfoPhase = 0.0;

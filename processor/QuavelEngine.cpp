@@ -1,15 +1,156 @@
 #include "QuavelAudioProcessor.h"
 
-// Placeholder until the engine lands: audio passes through unchanged.
+#include <cmath>
 
-void QuavelAudioProcessor::prepareToPlay (double, int) {}
+namespace
+{
+float bypassTargetFor (float rawBypass) noexcept
+{
+    return rawBypass > 0.5f ? 1.0f : 0.0f;
+}
 
+float softClip (float y) noexcept
+{
+    const auto magnitude = std::abs (y);
+
+    if (! (magnitude > 0.9f))
+        return y;
+
+    const auto clipped = 0.9f + 0.6f * std::tanh ((magnitude - 0.9f) / 0.6f);
+    return y > 0.0f ? clipped : -clipped;
+}
+} // namespace
+
+//==============================================================================
+void QuavelAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    chunkSize = juce::jmax (64, maximumExpectedSamplesPerBlock);
+
+    workBuffer.setSize (2, chunkSize, false, true, true);
+    workBuffer.clear();
+
+    delayLength = juce::jmax (64, (int) std::ceil (sampleRate * 0.06)) + 4;
+    delayBuffer.setSize (2, delayLength, false, true, true);
+    delayBuffer.clear();
+
+    delayWriteIndex = 0;
+
+    for (auto& lane : filterState)
+        lane[0] = lane[1] = 0.0f;
+
+    lfoPhase = 0.0;
+    beatPhase = 0.0;
+    hostBpm = 120.0;
+    smoothedDelay = (float) (sampleRate * 0.015);
+
+    const std::pair<juce::SmoothedValue<float>*, std::atomic<float>*> unitSmoothers[] = {
+        { &quavelSmoother, quavelValue }, { &chirpSmoother, chirpValue }, { &beakSmoother, beakValue },
+        { &flutterSmoother, flutterValue }, { &feathersSmoother, feathersValue }
+    };
+
+    for (const auto& [smoother, value] : unitSmoothers)
+    {
+        smoother->reset (sampleRate, 0.03);
+        smoother->setCurrentAndTargetValue (value->load());
+    }
+
+    bypassSmoother.reset (sampleRate, 0.01);
+    bypassSmoother.setCurrentAndTargetValue (bypassTargetFor (bypassValue->load()));
+
+    reseedRandom ((int) seedValue->load());
+}
+
+//==============================================================================
 void QuavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() <= 0 || chunkSize <= 0 || delayLength <= 0)
+        return;
+
+    readHostTempo();
+
+    for (int position = 0; position < numSamples;)
+    {
+        const auto n = juce::jmin (chunkSize, numSamples - position);
+        processChunk (buffer, position, n);
+        position += n;
+    }
 }
 
-void QuavelAudioProcessor::processChunk (juce::AudioBuffer<float>&, int, int) {}
+void QuavelAudioProcessor::readHostTempo()
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (*bpm > 0.0)
+                    hostBpm = *bpm;
+}
+
+//==============================================================================
+void QuavelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (numSamples < 1 || buffer.getNumChannels() < 1 || delayLength < 1)
+        return;
+
+    const auto n = juce::jmin (numSamples, chunkSize);
+    const auto stereo = buffer.getNumChannels() >= 2;
+
+    const auto* dryLeft  = buffer.getReadPointer (0, startSample);
+    const auto* dryRight = buffer.getReadPointer (stereo ? 1 : 0, startSample);
+    workBuffer.copyFrom (0, 0, dryLeft, n);
+    workBuffer.copyFrom (1, 0, dryRight, n);
+
+    quavelSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, quavelValue->load()));
+    chirpSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, chirpValue->load()));
+    beakSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, beakValue->load()));
+    flutterSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, flutterValue->load()));
+    feathersSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, feathersValue->load()));
+    bypassSmoother.setTargetValue (bypassTargetFor (bypassValue->load()));
+
+    if (! bypassSmoother.isSmoothing() && bypassSmoother.getCurrentValue() >= 0.9999f)
+        return;
+
+    renderVoice (n);
+
+    writeOutput (buffer, startSample, n);
+}
+
+void QuavelAudioProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int n)
+{
+    const auto stereo = buffer.getNumChannels() >= 2;
+    auto* left  = buffer.getWritePointer (0, startSample);
+    auto* right = stereo ? buffer.getWritePointer (1, startSample) : left;
+    const auto* wetLeft  = workBuffer.getReadPointer (0);
+    const auto* wetRight = workBuffer.getReadPointer (1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto dryL = left[i];
+        const auto dryR = right[i];
+
+        const auto m = feathersSmoother.getNextValue();
+        const auto yL = softClip (m * wetLeft[i] + (1.0f - m) * dryL);
+        const auto yR = softClip (m * wetRight[i] + (1.0f - m) * dryR);
+
+        const auto b = bypassSmoother.getNextValue();
+        const auto outL = (dryL - yL) * b + yL;
+        const auto outR = (dryR - yR) * b + yR;
+
+        if (stereo)
+        {
+            left[i] = outL;
+            right[i] = outR;
+        }
+        else
+        {
+            left[i] = (outR + outL) * 0.5f;
+        }
+    }
+}

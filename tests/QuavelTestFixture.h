@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 // Reaches the processor's private engine state for tests.
 struct QuavelProcessorInspector
@@ -21,6 +22,59 @@ struct QuavelProcessorInspector
     const juce::ValueTree& slotA() const { return processor.compareSlotA; }
     const juce::ValueTree& slotB() const { return processor.compareSlotB; }
     void setInitValue (const juce::String& id, float value) { processor.initValues[id] = value; }
+
+    // Engine state.
+    double lfoPhase() const        { return processor.lfoPhase; }
+    double beatPhase() const       { return processor.beatPhase; }
+    float smoothedDelay() const    { return processor.smoothedDelay; }
+    int delayWriteIndex() const    { return processor.delayWriteIndex; }
+    float drift() const            { return processor.drift; }
+    float driftTarget() const      { return processor.driftTarget; }
+    int driftCountdown() const     { return processor.driftCountdown; }
+    int chirpCountdown() const     { return processor.chirpCountdown; }
+    float chirpPhase() const       { return processor.chirpPhase; }
+    float chirpSign() const        { return processor.chirpSign; }
+    float chirpIncrement() const   { return processor.chirpIncrement; }
+    float filterState (int lane, int k) const { return processor.filterState[lane][k]; }
+    juce::int64 randomSeed() const { return processor.dspRandom.getSeed(); }
+    int workBufferSize() const     { return processor.workBuffer.getNumSamples(); }
+
+    void reseedRandom (int seed)   { processor.reseedRandom (seed); }
+    void scheduleNextChirp()       { processor.scheduleNextChirp(); }
+
+    // Copies, so a test can run a ramp without touching the engine.
+    juce::SmoothedValue<float> smoother (const juce::String& id) const
+    {
+        if (id == "quavel")   return processor.quavelSmoother;
+        if (id == "chirp")    return processor.chirpSmoother;
+        if (id == "beak")     return processor.beakSmoother;
+        if (id == "flutter")  return processor.flutterSmoother;
+        if (id == "feathers") return processor.feathersSmoother;
+        return processor.bypassSmoother;
+    }
+
+    // Everything that moves while the engine processes, for "nothing changed" checks.
+    std::vector<double> engineState() const
+    {
+        std::vector<double> values { processor.lfoPhase, processor.beatPhase, processor.smoothedDelay,
+                                     (double) processor.delayWriteIndex, processor.drift, processor.driftTarget,
+                                     (double) processor.driftCountdown, (double) processor.chirpCountdown,
+                                     processor.chirpPhase, processor.chirpIncrement, processor.chirpSign,
+                                     (double) processor.dspRandom.getSeed(), (double) processor.appliedSeed };
+
+        for (const auto& lane : processor.filterState)
+            values.insert (values.end(), { lane[0], lane[1] });
+
+        for (const auto* s : { &processor.quavelSmoother, &processor.chirpSmoother, &processor.beakSmoother,
+                               &processor.flutterSmoother, &processor.feathersSmoother, &processor.bypassSmoother })
+            values.push_back (s->getCurrentValue());
+
+        for (int c = 0; c < processor.delayBuffer.getNumChannels(); ++c)
+            for (int i = 0; i < processor.delayBuffer.getNumSamples(); ++i)
+                values.push_back (processor.delayBuffer.getSample (c, i));
+
+        return values;
+    }
 
     QuavelAudioProcessor& processor;
 };
@@ -47,8 +101,68 @@ protected:
         return processor->parameters.getRawParameterValue (id)->load();
     }
 
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+
     std::unique_ptr<QuavelAudioProcessor> processor = std::make_unique<QuavelAudioProcessor>();
     QuavelProcessorInspector inspect { *processor };
+};
+
+// Test signals and a bit-exact buffer comparison.
+inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, float amplitude, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
+
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> constantBuffer (int channels, int samples, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+
+    return buffer;
+}
+
+// Index of the first sample whose bits differ in any channel, or -1 when both are identical.
+inline int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return 0;
+
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c, i), b.getReadPointer (c, i), sizeof (float)) != 0)
+                return i;
+
+    return -1;
+}
+
+// A play head that reports a fixed tempo, or no tempo at all.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+
+    bool hasPosition = true;
+    juce::Optional<double> bpm;
 };
 
 // The nine parameter IDs in layout order, with their default real values.
