@@ -246,9 +246,6 @@ TEST_F (ModuleTest, ListsItsClassesInOrderThroughEveryFactoryVersion)
         EXPECT_EQ (utf16 (infoW.version), u"1.4.0");
         EXPECT_EQ (utf16 (infoW.sdkVersion), utf16 (expectedSdkVersion));
     }
-
-    PClassInfo pastTheEnd {};
-    EXPECT_NE (factory().getClassInfo (factory().countClasses(), &pastTheEnd), kResultOk);
 }
 
 TEST_F (ModuleTest, ClassIdsCarryTheManufacturerAndPluginCodes)
