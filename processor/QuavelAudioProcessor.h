@@ -93,6 +93,7 @@ private:
     static ParameterValues factoryRowValues (const FactoryPreset& row);
     void setParameterWithGesture (const juce::String& id, float realValue);
 
+    bool restoreSavedState (const juce::XmlElement* xml);
     static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
     static juce::File presetFileIn (const juce::File& folder, const juce::String& presetName);
     static bool writePresetFile (const juce::ValueTree& state, const juce::File& file);

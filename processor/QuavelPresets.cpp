@@ -99,14 +99,7 @@ bool QuavelAudioProcessor::loadPreset (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return false;
-
-    parameters.replaceState (stateFromXml (*xml));
-    snapshotInitValues();
-    return true;
+    return restoreSavedState (juce::parseXML (file).get());
 }
 
 bool QuavelAudioProcessor::deleteUserPreset (const juce::File& file)

@@ -87,13 +87,18 @@ void QuavelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuavelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    restoreSavedState (getXmlFromBinary (data, sizeInBytes).get());
+}
 
+// A saved tree (state blob or preset file) becomes the live state when its root tag matches.
+bool QuavelAudioProcessor::restoreSavedState (const juce::XmlElement* xml)
+{
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
+        return false;
 
     parameters.replaceState (stateFromXml (*xml));
     snapshotInitValues();
+    return true;
 }
 
 // A saved tree as the live state takes it. A "value" that is not a number would reach the

@@ -48,14 +48,12 @@ cmake --build build-asan -j "$jobs" --target quavel_sanitized_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest sanitized ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
 
-if [ -x scripts/windows.sh ]; then
-    echo "== Windows module"
-    run_ctest windows scripts/windows.sh test || status=1
-fi
+echo "== Windows module"
+run_ctest windows scripts/windows.sh test || status=1
 
 passed=0 failed=0
 while read -r _ p f; do passed=$((passed + p)); failed=$((failed + f)); done < "$log_dir/results"
 echo
-cat "$log_dir/results" | awk '{ printf "  %-10s %s passed, %s failed\n", $1, $2, $3 }'
+awk '{ printf "  %-10s %s passed, %s failed\n", $1, $2, $3 }' "$log_dir/results"
 echo "summary: $passed passed, $failed failed"
 exit "$status"

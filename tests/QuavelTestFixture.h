@@ -14,7 +14,6 @@ struct QuavelProcessorInspector
 
     int chunkSize() const          { return processor.chunkSize; }
     int delayLength() const        { return processor.delayLength; }
-    int currentProgram() const     { return processor.currentProgram; }
     double hostBpm() const         { return processor.hostBpm; }
     double sampleRate() const      { return processor.sampleRate; }
     int appliedSeed() const        { return processor.appliedSeed; }
