@@ -334,17 +334,73 @@ TEST_F (HostedQuavelTest, StateRestoresEveryParameterInAnotherInstance)
 } // namespace
 
 //==============================================================================
-// The plug-in's own view in a host window on the X server.
-#if ! defined (_WIN32)
+// The plug-in's own view in a host window on the screen.
 #include "tools/EditorPicture.h"
-
-#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <thread>
 
+#if defined (_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace
 {
+#if defined (_WIN32)
+// Under Wine a window shows only when Wine has an X server to draw on.
+bool canShowWindows()
+{
+    const auto isWine = GetProcAddress (GetModuleHandleA ("ntdll.dll"), "wine_get_version") != nullptr;
+    return ! isWine || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// What the screen shows at its top left, read back through GDI.
+juce::Image grabScreen (int width, int height)
+{
+    auto* screen = GetDC (nullptr);
+    auto* memory = CreateCompatibleDC (screen);
+    auto* bitmap = CreateCompatibleBitmap (screen, width, height);
+    auto* previous = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject (memory, previous);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;   // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<juce::uint32> rows ((size_t) (width * height));
+    const auto copied = GetDIBits (memory, bitmap, 0, (UINT) height, rows.data(), &info, DIB_RGB_COLORS);
+
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+
+    if (copied != height)
+    {
+        ADD_FAILURE() << "GetDIBits copied " << copied << " rows";
+        return {};
+    }
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | rows[(size_t) (y * width + x)]));
+
+    return image;
+}
+#else
+bool canShowWindows()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 // What the X server shows at the top left of the screen, grabbed with ImageMagick's import.
 juce::Image grabScreen (int width, int height)
 {
@@ -364,6 +420,7 @@ juce::Image grabScreen (int width, int height)
     shot.deleteFile();
     return image;
 }
+#endif
 
 // The host's audio thread, processing silence until it is stopped.
 struct HostAudio
@@ -399,8 +456,8 @@ struct HostAudio
 
 TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X server";
+    if (! canShowWindows())
+        GTEST_SKIP() << "no screen to show a window on";
 
     instance->prepareToPlay (sampleRate, blockSize);
     auto audio = std::make_unique<HostAudio> (*instance);
@@ -415,11 +472,11 @@ TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
 
     EXPECT_EQ (view->getWidth(), 850);
     EXPECT_EQ (view->getHeight(), 580);
-    // The plug-in's own window, embedded in the host's.
+    // The plug-in's own window, embedded in the host's: the host window's largest child.
     juce::Component* embedded = nullptr;
 
     for (auto* child : view->getChildren())
-        if (dynamic_cast<juce::XEmbedComponent*> (child) != nullptr)
+        if (embedded == nullptr || child->getWidth() * child->getHeight() > embedded->getWidth() * embedded->getHeight())
             embedded = child;
 
     ASSERT_NE (embedded, nullptr);
@@ -454,4 +511,3 @@ TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
     const auto output = processTone (*instance, 4);
     EXPECT_TRUE (std::isfinite (output.getMagnitude (0, output.getNumSamples())));
 }
-#endif
