@@ -109,9 +109,12 @@ run_tests() {
     echo "== Windows tests"
     export WINEPREFIX=$build_dir/wine
     trap 'timeout 20 wineserver -k 2>/dev/null || true' EXIT
+    # The host window test shows the plug-in's view: Wine draws it on a private X server.
     local rc=0
-    ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || rc=$?
-    timeout 60 wineserver -w || true
+    scripts/with-xvfb.sh bash -c 'export QUAVEL_WINE_DISPLAY=$DISPLAY
+                                  ctest --test-dir "$1" --output-on-failure -j "$2"; rc=$?
+                                  timeout 60 wineserver -w || true
+                                  exit $rc' _ "$build_dir" "$jobs" || rc=$?
     return "$rc"
 }
 

@@ -243,6 +243,27 @@ struct QuavelEditorInspector
     int factoryFileCount() const         { return editor.factoryFileCount; }
     const auto& knobAttachments() const  { return editor.knobAttachments; }
 
+    // Window, layout, background and timer.
+    juce::Label& speedLabel()            { return editor.speedLabel; }
+    auto& knobAttachments()              { return editor.knobAttachments; }
+
+    // The six knob captions in the knobs' order, with their knobs' parameter IDs.
+    std::vector<std::pair<juce::Label*, juce::String>> knobCaptions()
+    {
+        return { { &editor.quavelLabel, "quavel" }, { &editor.chirpLabel, "chirp" }, { &editor.beakLabel, "beak" },
+                 { &editor.flutterLabel, "flutter" }, { &editor.feathersLabel, "feathers" }, { &editor.freeSpeedLabel, "freeSpeed" } };
+    }
+
+    juce::Label& knobCaption (const juce::String& id)
+    {
+        for (auto& [caption, knobId] : knobCaptions())
+            if (knobId == id)
+                return *caption;
+
+        ADD_FAILURE() << "no caption for " << id;
+        return editor.quavelLabel;
+    }
+
     QuavelAudioProcessorEditor& editor;
 };
 

@@ -332,3 +332,182 @@ TEST_F (HostedQuavelTest, StateRestoresEveryParameterInAnotherInstance)
 }
 
 } // namespace
+
+//==============================================================================
+// The plug-in's own view in a host window on the screen.
+#include "tools/EditorPicture.h"
+
+#include <atomic>
+#include <thread>
+
+#if defined (_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
+namespace
+{
+#if defined (_WIN32)
+// Under Wine a window shows only when Wine has an X server to draw on.
+bool canShowWindows()
+{
+    const auto isWine = GetProcAddress (GetModuleHandleA ("ntdll.dll"), "wine_get_version") != nullptr;
+    return ! isWine || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// What the screen shows at its top left, read back through GDI.
+juce::Image grabScreen (int width, int height)
+{
+    auto* screen = GetDC (nullptr);
+    auto* memory = CreateCompatibleDC (screen);
+    auto* bitmap = CreateCompatibleBitmap (screen, width, height);
+    auto* previous = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject (memory, previous);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;   // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<juce::uint32> rows ((size_t) (width * height));
+    const auto copied = GetDIBits (memory, bitmap, 0, (UINT) height, rows.data(), &info, DIB_RGB_COLORS);
+
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+
+    if (copied != height)
+    {
+        ADD_FAILURE() << "GetDIBits copied " << copied << " rows";
+        return {};
+    }
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour (0xff000000 | rows[(size_t) (y * width + x)]));
+
+    return image;
+}
+#else
+bool canShowWindows()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+// What the X server shows at the top left of the screen, grabbed with ImageMagick's import.
+juce::Image grabScreen (int width, int height)
+{
+    const auto shot = juce::File::createTempFile (".png");
+    juce::ChildProcess grab;
+    const juce::StringArray command { "import", "-window", "root", "-crop",
+                                      juce::String (width) + "x" + juce::String (height) + "+0+0", "+repage",
+                                      shot.getFullPathName() };
+
+    if (! grab.start (command) || ! grab.waitForProcessToFinish (20000) || grab.getExitCode() != 0)
+    {
+        ADD_FAILURE() << "import failed: " << grab.readAllProcessOutput();
+        return {};
+    }
+
+    auto image = juce::ImageFileFormat::loadFrom (shot);
+    shot.deleteFile();
+    return image;
+}
+#endif
+
+// The host's audio thread, processing silence until it is stopped.
+struct HostAudio
+{
+    explicit HostAudio (juce::AudioPluginInstance& p)
+        : plugin (p), thread ([this]
+          {
+              juce::AudioBuffer<float> buffer (2, 512);
+              juce::MidiBuffer midi;
+
+              while (! stop)
+              {
+                  buffer.clear();
+                  plugin.processBlock (buffer, midi);
+                  ++blocks;
+              }
+          })
+    {
+    }
+
+    ~HostAudio()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+    std::thread thread;
+};
+} // namespace
+
+TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
+{
+    if (! canShowWindows())
+        GTEST_SKIP() << "no screen to show a window on";
+
+    instance->prepareToPlay (sampleRate, blockSize);
+    auto audio = std::make_unique<HostAudio> (*instance);
+
+    // A window with no title bar at the screen's top left, holding the plug-in's view.
+    std::unique_ptr<juce::AudioProcessorEditor> view (instance->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    view->setTopLeftPosition (0, 0);
+    view->addToDesktop (0);
+    view->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (800);
+
+    EXPECT_EQ (view->getWidth(), 850);
+    EXPECT_EQ (view->getHeight(), 580);
+    // The plug-in's own window, embedded in the host's: the host window's largest child.
+    juce::Component* embedded = nullptr;
+
+    for (auto* child : view->getChildren())
+        if (embedded == nullptr || child->getWidth() * child->getHeight() > embedded->getWidth() * embedded->getHeight())
+            embedded = child;
+
+    ASSERT_NE (embedded, nullptr);
+    EXPECT_EQ (embedded->getBounds(), juce::Rectangle<int> (0, 0, 850, 580));
+
+    const auto screen = grabScreen (850, 580);
+    ASSERT_TRUE (screen.isValid());
+
+    for (const auto& p : quavel::picture::referencePixels)
+    {
+        const auto actual = screen.getPixelAt (p.x, p.y);
+        EXPECT_TRUE (quavel::picture::matches (actual, p.argb))
+            << p.what << " at " << p.x << ", " << p.y << ": " << actual.toDisplayString (true).toStdString()
+            << ", expected " << juce::Colour (p.argb).toDisplayString (true).toStdString();
+    }
+
+    // The view offers no resizing: the host's window grows, the plug-in's view does not.
+    view->setSize (1000, 700);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (embedded->getWidth(), 850);
+    EXPECT_EQ (embedded->getHeight(), 580);
+
+    // Closed while the audio runs, as a host closes it; the instance plays on.
+    const auto blocksBefore = audio->blocks.load();
+    instance->editorBeingDeleted (view.get());
+    view.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_GT (audio->blocks.load(), blocksBefore);
+    audio.reset();
+
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    const auto output = processTone (*instance, 4);
+    EXPECT_TRUE (std::isfinite (output.getMagnitude (0, output.getNumSamples())));
+}
