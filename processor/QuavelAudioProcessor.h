@@ -79,6 +79,9 @@ public:
     void snapshotInitValues();
     float getInitValue (const juce::String& parameterID) const;
 
+    void setParameterWithGesture (const juce::String& id, float realValue);
+    static juce::File presetFileIn (const juce::File& folder, const juce::String& presetName);
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
@@ -91,11 +94,9 @@ public:
 private:
     using ParameterValues = std::array<std::pair<const char*, float>, 8>;
     static ParameterValues factoryRowValues (const FactoryPreset& row);
-    void setParameterWithGesture (const juce::String& id, float realValue);
 
     bool restoreSavedState (const juce::XmlElement* xml);
     static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
-    static juce::File presetFileIn (const juce::File& folder, const juce::String& presetName);
     static bool writePresetFile (const juce::ValueTree& state, const juce::File& file);
     void restoreSnapshot (const juce::ValueTree& snapshot);
     static void pushCapped (std::vector<juce::ValueTree>& stack, juce::ValueTree entry);

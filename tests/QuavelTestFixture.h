@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/QuavelAudioProcessor.h"
+#include "editor/QuavelAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +236,92 @@ protected:
 
     std::optional<ScopedHome> testHome;
     juce::File root, factoryFolder, userFolder, marker;
+};
+
+// Reaches the editor's controls, animation state and handlers for tests.
+struct QuavelEditorInspector
+{
+    explicit QuavelEditorInspector (QuavelAudioProcessorEditor& e) : editor (e) {}
+
+    void tick()                          { editor.timerCallback(); }
+    BirdComponent& bird()                { return editor.bird; }
+    const QuavelLookAndFeel& lookAndFeel() const { return editor.editorLookAndFeel; }
+    std::array<FeatherParticle, 12>& feathers() { return editor.feathers; }
+    float bobAngle() const               { return editor.bobAngle; }
+    void setBobAngle (float angle)       { editor.bobAngle = angle; }
+    float smoothedWobble() const         { return editor.smoothedWobble; }
+    float chirpHold() const              { return editor.chirpHold; }
+
+    // The six knobs in attachment order, with their parameter IDs.
+    std::vector<std::pair<InitSlider*, juce::String>> knobs()
+    {
+        return { { &editor.quavelKnob, "quavel" }, { &editor.chirpKnob, "chirp" }, { &editor.beakKnob, "beak" },
+                 { &editor.flutterKnob, "flutter" }, { &editor.feathersKnob, "feathers" }, { &editor.freeSpeedKnob, "freeSpeed" } };
+    }
+
+    InitSlider& knob (const juce::String& id)
+    {
+        for (auto& [knob, knobId] : knobs())
+            if (knobId == id)
+                return *knob;
+
+        ADD_FAILURE() << "no knob for " << id;
+        return editor.quavelKnob;
+    }
+
+    InitComboBox& speedBox()             { return editor.speedBox; }
+    juce::ComboBox& presetCombo()        { return editor.presetCombo; }
+    juce::TextButton& saveButton()       { return editor.saveButton; }
+    juce::TextButton& deleteButton()     { return editor.deleteButton; }
+    juce::TextButton& abButton()         { return editor.abButton; }
+    juce::TextButton& copyButton()       { return editor.copyButton; }
+    juce::TextButton& bypassButton()     { return editor.bypassButton; }
+    juce::TextButton& hatchButton()      { return editor.hatchButton; }
+    juce::TextButton& backButton()       { return editor.backButton; }
+    juce::TextButton& forwardButton()    { return editor.forwardButton; }
+    juce::TextEditor& seedBox()          { return editor.seedBox; }
+    juce::Label& seedLabel()             { return editor.seedLabel; }
+    const juce::Array<juce::File>& presetFiles() const { return editor.presetFiles; }
+    int factoryFileCount() const         { return editor.factoryFileCount; }
+    const auto& knobAttachments() const  { return editor.knobAttachments; }
+
+    QuavelAudioProcessorEditor& editor;
+};
+
+// An editor opened on the fixture's processor, with its own preset home; closed as the host
+// closes it.
+class EditorTest : public PresetFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<QuavelAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        inspectEditor = std::make_unique<QuavelEditorInspector> (*editor);
+    }
+
+    void closeEditor()
+    {
+        inspectEditor.reset();
+
+        if (editor != nullptr)
+        {
+            processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    std::unique_ptr<QuavelAudioProcessorEditor> editor;
+    std::unique_ptr<QuavelEditorInspector> inspectEditor;
 };
