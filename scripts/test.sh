@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: unit, module and host tests (under a private X
-# server), the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# Windows module under Wine. Installs the packages it needs first.
+# server), the module and host tests again on the Release bundle that scripts/build.sh
+# installs, the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# Windows module under Wine. Installs the packages it needs first. Checks at the end that no
+# test wrote into the XDG cache, config or data folders it was given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,11 +37,21 @@ status=0
 echo "== Dependencies"
 scripts/install-deps.sh all
 
+# Tests keep to their own folders, whatever XDG folders the caller has: hand them empty ones.
+outside=$PWD/$log_dir/outside
+rm -rf "$outside"
+mkdir -p "$outside/cache" "$outside/config" "$outside/data"
+export XDG_CACHE_HOME=$outside/cache XDG_CONFIG_HOME=$outside/config XDG_DATA_HOME=$outside/data
+
 echo "== Linux build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=ON
 cmake --build build-test -j "$jobs"
 run_ctest linux scripts/with-xvfb.sh ctest --test-dir build-test --output-on-failure -j "$jobs" || status=1
+
+echo "== Module and host tests on the Release bundle"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/build.sh --tests
+run_ctest release scripts/with-xvfb.sh ctest --test-dir build --output-on-failure -j "$jobs" -L 'module|host' || status=1
 
 echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE=ON \
@@ -50,6 +62,14 @@ run_ctest sanitized ctest --test-dir build-asan --output-on-failure -j "$jobs" -
 
 echo "== Windows module"
 run_ctest windows scripts/windows.sh test || status=1
+
+written=$(find "$outside" -mindepth 2 | head -n 20)
+if [ -n "$written" ]; then
+    echo "FAIL: tests wrote into the XDG folders they were given:"
+    echo "$written"
+    echo "outside 0 1" >> "$log_dir/results"
+    status=1
+fi
 
 passed=0 failed=0
 while read -r _ p f; do passed=$((passed + p)); failed=$((failed + f)); done < "$log_dir/results"

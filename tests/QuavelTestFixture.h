@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Reaches the processor's private engine state for tests.
 struct QuavelProcessorInspector
@@ -171,6 +175,43 @@ inline const std::vector<std::pair<juce::String, float>> parameterDefaults {
     { "flutter", 0.1f }, { "feathers", 0.55f }, { "seed", 11711.0f }, { "bypass", 0.0f }
 };
 
+// Points HOME, and the XDG folders that lie below it by default, at another folder for as
+// long as it lives; then puts back what was there.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& home)
+    {
+        for (const auto& [name, below] : folders)
+        {
+            const auto* old = std::getenv (name);
+            saved.push_back (old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+            setenv (name, home.getChildFile (below).getFullPathName().toRawUTF8(), 1);
+        }
+    }
+
+    ~ScopedHome()
+    {
+        for (size_t i = 0; i < folders.size(); ++i)
+        {
+            if (saved[i].has_value())
+                setenv (folders[i].first, saved[i]->c_str(), 1);
+            else
+                unsetenv (folders[i].first);
+        }
+    }
+
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+private:
+    static constexpr std::array<std::pair<const char*, const char*>, 4> folders { {
+        { "HOME", "" }, { "XDG_CACHE_HOME", ".cache" }, { "XDG_CONFIG_HOME", ".config" }, { "XDG_DATA_HOME", ".local/share" }
+    } };
+
+    std::vector<std::optional<std::string>> saved;
+};
+
 // A processor whose preset root is missing when each test starts. Each test gets its own
 // home under the build folder, so test processes can run side by side, and the root is
 // checked to lie inside it before anything is deleted.
@@ -181,7 +222,7 @@ protected:
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const auto home = juce::File (QUAVEL_TEST_HOME).getChildFile (juce::String (test->test_suite_name()) + "." + test->name());
-        ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
+        testHome.emplace (home);
 
         root = processor->getPresetRootFolder();
         factoryFolder = processor->getFactoryPresetFolder();
@@ -193,6 +234,7 @@ protected:
         ASSERT_FALSE (root.exists());
     }
 
+    std::optional<ScopedHome> testHome;
     juce::File root, factoryFolder, userFolder, marker;
 };
 

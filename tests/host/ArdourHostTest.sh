@@ -23,6 +23,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 home=$work/home
 mkdir -p "$home/.vst3"
+# Ardour keeps its scan cache, settings and data under these when they are set: all in the
+# throwaway home, whatever the caller's environment says.
+export XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 ln -s "$bundle" "$home/.vst3/Quavel.vst3"
 
 fail() {

@@ -194,8 +194,14 @@ TEST_F (HostedQuavelTest, ScanDescribesAStereoModulationEffect)
     EXPECT_EQ (description().pluginFormatName, "VST3");
     EXPECT_EQ (description().category, "Fx|Modulation");
     EXPECT_FALSE (description().isInstrument);
-    EXPECT_EQ (description().numInputChannels, 2);
-    EXPECT_EQ (description().numOutputChannels, 2);
+
+    // JUCE 8's hosting describes a bundle that carries a moduleinfo.json from that file,
+    // which gives no channel counts: 0 in and 0 out there.
+    const auto fromModuleInfo = JUCE_MAJOR_VERSION >= 8
+        && std::filesystem::exists (quavel::test::bundleUnderTest() / "Contents" / "Resources" / "moduleinfo.json");
+    const auto scannedChannels = fromModuleInfo ? 0 : 2;
+    EXPECT_EQ (description().numInputChannels, scannedChannels);
+    EXPECT_EQ (description().numOutputChannels, scannedChannels);
 }
 
 TEST_F (HostedQuavelTest, InstanceAnswersItsIdentity)

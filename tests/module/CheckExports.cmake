@@ -1,6 +1,5 @@
-# Fails unless the module's own dynamic exports are exactly GetPluginFactory, ModuleEntry and
-# ModuleExit. Weak and unique symbols of the C++ standard library (template instantiations
-# and their type information) are allowed: every shared library that uses them exports them.
+# Fails unless the module's dynamic exports are exactly GetPluginFactory, ModuleEntry and
+# ModuleExit: no other symbol of its own and none of the C++ library's.
 # Usage: cmake -DNM=<nm> -DMODULE=<Quavel.so> -P CheckExports.cmake
 
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
@@ -11,7 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
-set(own_exports "")
+set(functions "")
 set(unexpected "")
 
 foreach(line IN LISTS lines)
@@ -22,22 +21,18 @@ foreach(line IN LISTS lines)
     set(type "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
 
-    if(type MATCHES "^[WVu]$" AND name MATCHES "^_Z(T[ISVT]|Z)?N?K?(St|9__gnu_cxx)")
-        continue()
-    endif()
-
-    if(type MATCHES "^[TDBR]$")
-        list(APPEND own_exports "${name}")
+    if(type STREQUAL "T")
+        list(APPEND functions "${name}")
     else()
         list(APPEND unexpected "${type} ${name}")
     endif()
 endforeach()
 
-list(SORT own_exports)
+list(SORT functions)
 set(expected "GetPluginFactory;ModuleEntry;ModuleExit")
 
-if(NOT own_exports STREQUAL expected OR unexpected)
-    message(FATAL_ERROR "exports: ${own_exports}; expected: ${expected}; other: ${unexpected}")
+if(NOT functions STREQUAL expected OR unexpected)
+    message(FATAL_ERROR "exported functions: ${functions}; expected: ${expected}; other exports: ${unexpected}")
 endif()
 
-message(STATUS "exports: ${own_exports}")
+message(STATUS "exports: ${functions}")

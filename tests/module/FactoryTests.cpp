@@ -29,22 +29,47 @@ struct ExpectedClass
     const char* subCategories;
 };
 
-// What JUCE's VST3 client lists. JUCE 8's client adds the compatibility class and is built
-// with a newer SDK.
-#if QUAVEL_JUCE_MAJOR_VERSION >= 8
-const std::vector<ExpectedClass> expectedClasses {
+const std::vector<ExpectedClass> componentAndController {
+    { "Audio Module Class",         "Fx|Modulation" },
+    { "Component Controller Class", "Fx|Modulation" }
+};
+
+const std::vector<ExpectedClass> componentControllerAndCompatibility {
     { "Audio Module Class",         "Fx|Modulation" },
     { "Component Controller Class", "Fx|Modulation" },
     { "Plugin Compatibility Class", "" }
 };
-constexpr const char* expectedSdkVersion = "VST 3.7.12";
-#else
-const std::vector<ExpectedClass> expectedClasses {
-    { "Audio Module Class",         "Fx|Modulation" },
-    { "Component Controller Class", "Fx|Modulation" }
+
+// What JUCE's VST3 client lists and which SDK it reports, from the given JUCE release on
+// (JUCE_VERSION's encoding). This build does not define JUCE_VST3_COMPATIBLE_CLASSES. An
+// empty class list or a null SDK string: not known for those releases, so not checked.
+struct ClientListing
+{
+    long fromJuceVersion;
+    std::vector<ExpectedClass> classes;
+    const char* sdkVersion;
 };
-constexpr const char* expectedSdkVersion = "VST 3.7.2";
-#endif
+
+const ClientListing clientListings[] {
+    { 0x70000, componentAndController,              nullptr },
+    { 0x70005, componentAndController,              "VST 3.7.2" },
+    { 0x70006, componentAndController,              nullptr },
+    { 0x80000, {},                                  nullptr },
+    { 0x80002, componentControllerAndCompatibility, "VST 3.7.12" },
+    { 0x80009, componentAndController,              nullptr },
+    { 0x8000b, componentAndController,              "VST 3.8.0" },
+};
+
+const ClientListing* listingOfThisJuce()
+{
+    const ClientListing* found = nullptr;
+
+    for (const auto& listing : clientListings)
+        if (listing.fromJuceVersion <= QUAVEL_JUCE_VERSION)
+            found = &listing;
+
+    return found;
+}
 
 std::u16string utf16 (const char* ascii)
 {
@@ -153,9 +178,25 @@ protected:
         return Owned<Interface> (static_cast<Interface*> (obj));
     }
 
-    template <typename Interface>
-    Owned<Interface> createInitialised (int32 classIndex) const
+    // The index of the first class of a category; -1 when there is none.
+    int32 indexOfClass (const char* category) const
     {
+        for (int32 i = 0; i < factory().countClasses(); ++i)
+            if (std::strcmp (classInfo (i).category, category) == 0)
+                return i;
+
+        return -1;
+    }
+
+    template <typename Interface>
+    Owned<Interface> createInitialised (const char* category) const
+    {
+        const auto classIndex = indexOfClass (category);
+        EXPECT_GE (classIndex, 0) << "no " << category;
+
+        if (classIndex < 0)
+            return nullptr;
+
         const auto info = classInfo (classIndex);
         void* obj = nullptr;
         EXPECT_EQ (factory().createInstance (info.cid, Interface::iid, &obj), kResultOk) << info.category;
@@ -209,6 +250,12 @@ TEST_F (ModuleTest, ListsItsClassesInOrderThroughEveryFactoryVersion)
     ASSERT_NE (factory2, nullptr);
     ASSERT_NE (factory3, nullptr);
 
+    const auto* listing = listingOfThisJuce();
+
+    if (listing == nullptr || listing->classes.empty())
+        GTEST_SKIP() << "no known class list for JUCE version " << std::hex << QUAVEL_JUCE_VERSION;
+
+    const auto& expectedClasses = listing->classes;
     ASSERT_EQ (factory().countClasses(), static_cast<int32> (expectedClasses.size()));
 
     for (int32 i = 0; i < factory().countClasses(); ++i)
@@ -232,7 +279,11 @@ TEST_F (ModuleTest, ListsItsClassesInOrderThroughEveryFactoryVersion)
         EXPECT_STREQ (info2.subCategories, expected.subCategories);
         EXPECT_STREQ (info2.vendor, "Pellory");
         EXPECT_STREQ (info2.version, "1.4.0");
-        EXPECT_STREQ (info2.sdkVersion, expectedSdkVersion);
+
+        if (listing->sdkVersion != nullptr)
+        {
+            EXPECT_STREQ (info2.sdkVersion, listing->sdkVersion);
+        }
 
         PClassInfoW infoW {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &infoW), kResultOk);
@@ -244,7 +295,11 @@ TEST_F (ModuleTest, ListsItsClassesInOrderThroughEveryFactoryVersion)
         EXPECT_STREQ (infoW.subCategories, expected.subCategories);
         EXPECT_EQ (utf16 (infoW.vendor), u"Pellory");
         EXPECT_EQ (utf16 (infoW.version), u"1.4.0");
-        EXPECT_EQ (utf16 (infoW.sdkVersion), utf16 (expectedSdkVersion));
+
+        if (listing->sdkVersion != nullptr)
+        {
+            EXPECT_EQ (utf16 (infoW.sdkVersion), utf16 (listing->sdkVersion));
+        }
     }
 }
 
@@ -266,7 +321,7 @@ TEST_F (ModuleTest, ClassIdsCarryTheManufacturerAndPluginCodes)
 
 TEST_F (ModuleTest, ComponentHasOneStereoInputAndOutputAndNoEventBuses)
 {
-    auto component = createInitialised<Vst::IComponent> (0);
+    auto component = createInitialised<Vst::IComponent> ("Audio Module Class");
     ASSERT_NE (component, nullptr);
 
     EXPECT_EQ (component->getBusCount (Vst::kEvent, Vst::kInput), 0);
@@ -303,7 +358,9 @@ TEST_F (ModuleTest, ComponentHasOneStereoInputAndOutputAndNoEventBuses)
 
     TUID controllerId {};
     ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
-    EXPECT_EQ (bytesOf (controllerId), bytesOf (classInfo (1).cid));
+    const auto controllerIndex = indexOfClass ("Component Controller Class");
+    ASSERT_GE (controllerIndex, 0);
+    EXPECT_EQ (bytesOf (controllerId), bytesOf (classInfo (controllerIndex).cid));
 
     EXPECT_EQ (component->terminate(), kResultOk);
 }
@@ -311,8 +368,8 @@ TEST_F (ModuleTest, ComponentHasOneStereoInputAndOutputAndNoEventBuses)
 TEST_F (ModuleTest, ControllerOffersTheParametersWithBypassAndProgramsFlagged)
 {
     // A host connects the controller to its component before it reads the parameters.
-    auto component = createInitialised<Vst::IComponent> (0);
-    auto controller = createInitialised<Vst::IEditController> (1);
+    auto component = createInitialised<Vst::IComponent> ("Audio Module Class");
+    auto controller = createInitialised<Vst::IEditController> ("Component Controller Class");
     ASSERT_NE (component, nullptr);
     ASSERT_NE (controller, nullptr);
 

@@ -115,14 +115,12 @@ TEST (ProcessorLifetime, BuildingAndDeletingWithoutPreparingLeavesNoTrace)
     scratch.deleteRecursively();
     ASSERT_TRUE (scratch.createDirectory());
 
-    // Point the application-data folder into an empty directory for this check.
-    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    setenv ("HOME", scratch.getFullPathName().toRawUTF8(), 1);
+    // Point the home and its application-data folders into an empty directory for this check.
     {
+        const ScopedHome empty (scratch);
         QuavelAudioProcessor p;
         juce::ignoreUnused (p.getName());
     }
-    setenv ("HOME", oldHome.toRawUTF8(), 1);
 
     juce::Array<juce::File> found;
     scratch.findChildFiles (found, juce::File::findFilesAndDirectories, true, "*");

@@ -1,9 +1,17 @@
 #include "QuavelTestFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
+// Exact equality of two floating-point values, meant: the sample must be the very value
+// worked out, not one close to it.
+bool exactlyEqual (float a, float b)
+{
+    return std::equal_to<float>() (a, b);
+}
+
 //==============================================================================
 // A plain, sample-by-sample model of the engine, written out step by step with the same
 // number formats, used to check the processor's output to the last bit.
@@ -625,7 +633,7 @@ TEST_F (VoiceTest, FlutterGainDipsToThreeTenthsAtFullDepth)
         EXPECT_GE (lowest, c.lowest - 1.0e-6f) << c.flutter;
         EXPECT_LE (highest, 1.0f) << c.flutter;
 
-        if (c.flutter == 0.0f)
+        if (exactlyEqual (c.flutter, 0.0f))
         {
             EXPECT_EQ (lowest, 1.0f);
         }
@@ -668,7 +676,7 @@ TEST_F (VoiceTest, BeakFilterColoursTheSignalWhenOpen)
     for (int i = 662; i < 4096; ++i)
     {
         const auto older = input.getSample (0, i - 662), newer = input.getSample (0, i - 661);
-        changed += buffer.getSample (0, i) != (newer - older) * 0.5f + older ? 1 : 0;
+        changed += exactlyEqual (buffer.getSample (0, i), (newer - older) * 0.5f + older) ? 0 : 1;
     }
 
     EXPECT_GT (changed, 3000);
