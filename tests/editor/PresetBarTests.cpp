@@ -416,6 +416,7 @@ TEST_F (PresetBarTest, DialogAnsweredAfterTheEditorClosedOnlyCloses)
             typeText (*field, "Late");
 
         closeEditor();
+        pumpMessages();
         dialog->triggerButtonClick (c.button);
         pumpMessages();
 
