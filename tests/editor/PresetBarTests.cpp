@@ -318,7 +318,8 @@ TEST_F (PresetBarTest, HostileNameSavesInsideTheUserFolder)
     while (name.length() < 300)
         name << "evil/..";
 
-    const auto home = root.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (root.isAChildOf (home));
     const auto before = home.findChildFiles (juce::File::findFiles, true, "*");
 
     saveThroughDialog (name);
