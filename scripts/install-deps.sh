@@ -10,7 +10,7 @@ build_packages=(
     libxrender-dev libxcursor-dev libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev
     zlib1g-dev fontconfig-config fonts-dejavu-core
 )
-test_packages=(libgtest-dev xvfb xauth x11-utils imagemagick ardour)
+test_packages=(libgtest-dev libxtst-dev xvfb xauth x11-utils imagemagick ardour)
 windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 icoutils xvfb xauth dpkg-dev libgtest-dev

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: unit, module and host tests (under a private X
 # server), the module and host tests again on the Release bundle that scripts/build.sh
-# installs, the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# Windows module under Wine. Installs the packages it needs first. Checks at the end that no
-# test wrote into the XDG cache, config or data folders it was given.
+# installs, the unit and JUCE host tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer (also under a private X server), and the Windows module under
+# Wine. Installs the packages it needs first. Checks at the end that no test wrote into the
+# XDG cache, config or data folders it was given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,12 +54,14 @@ echo "== Module and host tests on the Release bundle"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/build.sh --tests
 run_ctest release scripts/with-xvfb.sh ctest --test-dir build --output-on-failure -j "$jobs" -L 'module|host' || status=1
 
-echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+echo "== Unit and JUCE host tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE=ON \
       -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs" --target quavel_sanitized_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest sanitized ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
+# Ardour is no sanitized program, so it cannot load the sanitized bundle.
+run_ctest sanitized scripts/with-xvfb.sh ctest --test-dir build-asan --output-on-failure -j "$jobs" \
+    -L 'unit|host' -E '^quavel_ardour_session$' || status=1
 
 echo "== Windows module"
 run_ctest windows scripts/windows.sh test || status=1

@@ -306,6 +306,33 @@ struct QuavelEditorInspector
         return editor.quavelLabel;
     }
 
+    //==============================================================================
+    // Preset bar, compare, seed and hatch, INIT menus.
+    void syncPresetCombo()               { editor.syncPresetCombo(); }
+
+    // The preset combo's rows as the user reads them: "[HEADING]", "--" for a separator,
+    // "id text" for an entry.
+    juce::StringArray presetRows()
+    {
+        juce::StringArray rows;
+
+        for (juce::PopupMenu::MenuItemIterator it (*editor.presetCombo.getRootMenu()); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSectionHeader)
+                rows.add ("[" + item.text + "]");
+            else if (item.isSeparator)
+                rows.add ("--");
+            else
+                rows.add (juce::String (item.itemID) + " " + item.text);
+        }
+
+        return rows;
+    }
+
+    juce::String selectedPresetText() const { return editor.presetCombo.getText(); }
+
     QuavelAudioProcessorEditor& editor;
 };
 
@@ -345,4 +372,131 @@ protected:
 
     std::unique_ptr<QuavelAudioProcessorEditor> editor;
     std::unique_ptr<QuavelEditorInspector> inspectEditor;
+};
+
+//==============================================================================
+// Dialogs, menus and gestures, as the user and the host meet them.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace juce
+{
+inline void PrintTo (const StringArray& strings, std::ostream* out)
+{
+    *out << "{ \"" << strings.joinIntoString ("\", \"") << "\" }";
+}
+} // namespace juce
+
+// Runs the message loop until nothing is pending: async clicks, modal results, deletions.
+inline void pumpMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+// The modal component of a type, innermost first, or null.
+template <typename ComponentType>
+ComponentType* findModal()
+{
+    auto* manager = juce::ModalComponentManager::getInstance();
+
+    for (int i = 0; i < manager->getNumModalComponents(); ++i)
+        if (auto* found = dynamic_cast<ComponentType*> (manager->getModalComponent (i)))
+            return found;
+
+    return nullptr;
+}
+
+inline juce::AlertWindow* openDialog() { return findModal<juce::AlertWindow>(); }
+
+// The window of the popup menu on top, found on the desktop.
+inline juce::Component* openMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            return c;
+
+    return nullptr;
+}
+
+// The item texts of a menu window, read as a screen reader reads them.
+inline juce::StringArray menuItemTexts (juce::Component& menuWindow)
+{
+    juce::StringArray texts;
+
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler();
+                handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                texts.add (handler->getTitle());
+            else
+                visit (*child);
+        }
+    };
+
+    visit (menuWindow);
+    return texts;
+}
+
+// A key press as the window delivers it: to the component, then up its parents until one
+// takes it.
+inline bool pressKey (juce::Component& target, const juce::KeyPress& key)
+{
+    for (auto* c = &target; c != nullptr; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            return true;
+
+    return false;
+}
+
+inline void typeText (juce::Component& target, const juce::String& text)
+{
+    for (auto character : text)
+        pressKey (target, juce::KeyPress ((int) character, {}, character));
+}
+
+// A mouse press at the middle of a component, with the given buttons and keys held.
+inline void pressMouse (juce::Component& target, juce::ModifierKeys mods)
+{
+    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    target.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                                        juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                        &target, &target, now, centre, now, 1, false));
+}
+
+// What the host hears from the processor: gestures and value changes, by parameter ID.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    explicit HostRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostRecorder() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("set " + idOf (index)); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + idOf (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + idOf (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::String idOf (int index) const
+    {
+        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+            return p->paramID;
+
+        return juce::String (index);
+    }
+
+    // One gesture for each ID, in this order.
+    static juce::StringArray gesturesFor (std::initializer_list<const char*> ids)
+    {
+        juce::StringArray expected;
+
+        for (const auto* id : ids)
+            expected.addArray ({ juce::String ("begin ") + id, juce::String ("set ") + id, juce::String ("end ") + id });
+
+        return expected;
+    }
+
+    juce::AudioProcessor& processor;
+    juce::StringArray events;
 };

@@ -517,3 +517,290 @@ TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
     const auto output = processTone (*instance, 4);
     EXPECT_TRUE (std::isfinite (output.getMagnitude (0, output.getNumSamples())));
 }
+
+// A user's path through the hosted instance's own view, driven as a user drives it: the
+// pointer and the keyboard of the X server the test runs on.
+#if JUCE_LINUX
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+ #include <X11/keysym.h>
+ #include <X11/extensions/XTest.h>
+ #include <cstdlib>
+
+namespace
+{
+
+// The view's controls, at the middle of their places in the 850 by 580 editor.
+const juce::Point<int> saveButtonAt { 652 + 38, 104 + 13 };
+const juce::Point<int> hatchButtonAt { 654 + 56, 410 + 19 };
+const juce::Point<int> backButtonAt { 616 + 17, 410 + 19 };
+const juce::Point<int> abButtonAt { 596 + 22, 460 + 15 };
+const juce::Point<int> copyButtonAt { 648 + 35, 460 + 15 };
+
+// The IDs under which a preset file holds the nine parameters, in layout order.
+const std::array<const char*, 9> parameterIDs { "quavel", "speed", "freeSpeed", "chirp", "beak",
+                                                "flutter", "feathers", "seed", "bypass" };
+
+// The save dialog's name field, in the dialog window as JUCE lays it out.
+const juce::Point<int> nameFieldInDialogAt { 175, 120 };
+
+// A connection of the test's own to the X server, for synthetic pointer and key input.
+class XInput
+{
+public:
+    XInput() : display (XOpenDisplay (nullptr)) {}
+    ~XInput() { if (display != nullptr) XCloseDisplay (display); }
+
+    bool isOpen() const
+    {
+        int event, error, major, minor;
+        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
+    }
+
+    void moveTo (juce::Point<int> screenPosition)
+    {
+        XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+        XSync (display, False);
+    }
+
+    void pressButton (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XSync (display, False);
+    }
+
+    void pressKey (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    void type (const char* lowerCaseText)
+    {
+        for (auto* c = lowerCaseText; *c != 0; ++c)
+            pressKey (*c == ' ' ? (KeySym) XK_space : (KeySym) *c);
+    }
+
+    // The top-level window with this title, or 0.
+    ::Window findWindow (const juce::String& title) const
+    {
+        return findWindowBelow (DefaultRootWindow (display), title);
+    }
+
+    void focus (::Window window)
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    juce::Point<int> originOf (::Window window) const
+    {
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y };
+    }
+
+private:
+    ::Window findWindowBelow (::Window parent, const juce::String& title) const
+    {
+        ::Window root, parentOfParent, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) == 0)
+            return 0;
+
+        ::Window found = 0;
+
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XTextProperty name {};
+
+            if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                if (title == juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems))
+                    found = children[i];
+
+                XFree (name.value);
+            }
+
+            if (found == 0)
+                found = findWindowBelow (children[i], title);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+
+    Display* display;
+};
+
+class HostedViewTest : public HostedQuavelTest
+{
+protected:
+    void SetUp() override
+    {
+        // A preset home of the test's own, inside the one the test run was given.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        home = juce::File (std::getenv ("HOME")).getChildFile (juce::String (test->test_suite_name()) + "." + test->name());
+        ASSERT_EQ (setenv ("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
+        presetRoot = home.getChildFile (".config/Application Support/Pellory/Quavel/Presets");
+        presetRoot.deleteRecursively();
+
+        HostedQuavelTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        instance.reset();
+        setenv ("HOME", home.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    }
+
+    void openView()
+    {
+        view.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (view, nullptr);
+        view->setTopLeftPosition (40, 40);
+        view->addToDesktop (0);
+        view->setVisible (true);
+        runHostUntil ([this] { return view->getWidth() == 850 && view->getHeight() == 580; });
+        runHost (*instance);
+    }
+
+    // A click as a hand makes it: the pointer enters and moves onto the place, and the host
+    // runs between each step and the press and the release.
+    void clickAt (juce::Point<int> screenPosition)
+    {
+        input.moveTo (screenPosition - juce::Point<int> (3, 3));
+        runHost (*instance);
+        input.moveTo (screenPosition);
+        runHost (*instance);
+        input.pressButton (true);
+        runHost (*instance);
+        input.pressButton (false);
+        runHost (*instance);
+    }
+
+    void clickInView (juce::Point<int> at) { clickAt (view->getScreenPosition() + at); }
+
+    // Runs the host until the condition holds, for at most about five seconds.
+    bool runHostUntil (std::function<bool()> condition)
+    {
+        for (int cycle = 0; cycle < 50; ++cycle)
+        {
+            if (condition())
+                return true;
+
+            runHost (*instance);
+        }
+
+        return condition();
+    }
+
+    static bool closeTo (const std::vector<double>& a, const std::vector<double>& b)
+    {
+        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (double x, double y) { return std::abs (x - y) < 1.0e-5; });
+    }
+
+    // The parameter values of a state as the plug-in writes it: a preset file's XML.
+    static std::map<juce::String, double> valuesInPreset (const juce::XmlElement& xml)
+    {
+        std::map<juce::String, double> result;
+
+        for (auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+            result[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+
+        return result;
+    }
+
+    juce::File home, presetRoot;
+    XInput input;
+    std::unique_ptr<juce::AudioProcessorEditor> view;
+};
+
+// What the host heard from the plug-in: the gestures, by parameter name.
+struct GestureLog : juce::AudioProcessorListener
+{
+    explicit GestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~GestureLog() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { began.add (nameOf (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.add (nameOf (index)); }
+
+    juce::String nameOf (int index) const { return processor.getParameters()[index]->getName (64); }
+
+    juce::AudioProcessor& processor;
+    juce::StringArray began, ended;
+};
+
+TEST_F (HostedViewTest, UsersPathThroughTheViewReachesTheHost)
+{
+    ASSERT_TRUE (input.isOpen()) << "needs an X server with the XTest extension";
+    instance->prepareToPlay (sampleRate, blockSize);
+    openView();
+
+    // SAVE, a name typed into the dialog, Return.
+    clickInView (saveButtonAt);
+    ::Window dialog = 0;
+    ASSERT_TRUE (runHostUntil ([&] { return (dialog = input.findWindow ("Save Preset")) != 0; })) << "the save dialog opens";
+    input.focus (dialog);
+    runHost (*instance);
+    clickAt (input.originOf (dialog) + nameFieldInDialogAt);
+    input.type ("host path");
+    input.pressKey (XK_Return);
+    ASSERT_TRUE (runHostUntil ([&] { return input.findWindow ("Save Preset") == 0; })) << "Return closes the dialog";
+
+    const auto presetFile = presetRoot.getChildFile ("User/host path.xml");
+    ASSERT_TRUE (runHostUntil ([&] { return presetFile.existsAsFile(); })) << presetFile.getFullPathName();
+    const auto saved = juce::parseXML (presetFile);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("presetName"), "host path");
+
+    const auto initial = values (*instance);
+    const auto savedValues = valuesInPreset (*saved);
+
+    for (size_t i = 0; i < parameterIDs.size(); ++i)
+        EXPECT_NEAR (savedValues.at (parameterIDs[i]), defaultRealValues[i], 1.0e-4) << parameterIDs[i] << " in the preset file";
+
+    // HATCH!: one gesture per sound parameter and the seed, none for bypass.
+    GestureLog gestures (*instance);
+    clickInView (hatchButtonAt);
+    ASSERT_TRUE (runHostUntil ([&] { return gestures.ended.contains ("Seed"); })) << "the host hears the hatch";
+    EXPECT_EQ (gestures.began, gestures.ended);
+    EXPECT_FALSE (gestures.began.contains ("Bypass"));
+
+    for (const auto* name : { "Quavel", "Chirp", "Beak", "Flutter", "Feathers", "Speed", "Seed" })
+        EXPECT_EQ (std::count (gestures.began.begin(), gestures.began.end(), juce::String (name)), 1) << name;
+
+    runHost (*instance);
+    const auto hatched = values (*instance);
+    EXPECT_NE (hatched, initial);
+    expectNear (valuesThroughState (*instance), hatched);
+
+    // COPY keeps the hatched bird in slot B; "<" goes back to the saved preset.
+    clickInView (copyButtonAt);
+    clickInView (backButtonAt);
+    runHostUntil ([&] { return closeTo (values (*instance), initial); });
+    expectNear (values (*instance), initial);
+    expectNear (valuesThroughState (*instance), initial);
+
+    // A/B brings the hatched bird back from slot B.
+    clickInView (abButtonAt);
+    runHostUntil ([&] { return closeTo (values (*instance), hatched); });
+    expectNear (values (*instance), hatched);
+    expectNear (valuesThroughState (*instance), hatched);
+
+    // The preset file still holds what was saved.
+    EXPECT_EQ (valuesInPreset (*juce::parseXML (presetFile)), savedValues);
+    EXPECT_EQ (presetRoot.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+}
+
+} // namespace
+#endif
