@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -91,6 +92,9 @@ public:
 private:
     using ParameterValues = std::array<std::pair<const char*, float>, 8>;
     static ParameterValues factoryRowValues (const FactoryPreset& row);
+    void applyProgram (int index);
+    static bool runOnMessageThread (std::function<void()> work);
+    void selectProgramNamedInState();
     void setParameterWithGesture (const juce::String& id, float realValue);
 
     bool restoreSavedState (const juce::XmlElement* xml);
@@ -154,6 +158,29 @@ public:
 private:
     int currentProgram = 0;
     std::map<juce::String, float> initValues;
+
+    // Set when a program has told the host its values, cleared by the next block: until then
+    // the host may still hold those values for the processor.
+    std::atomic<bool> programAnnouncedSinceBlock { false };
+
+    // Tells the host, from the message thread, the values of a state restored after a program
+    // had announced its own, so that the restored ones are the last the host hears.
+    class RestoredValuesAnnouncer : private juce::AsyncUpdater
+    {
+    public:
+        explicit RestoredValuesAnnouncer (QuavelAudioProcessor& p) : processor (p) {}
+        ~RestoredValuesAnnouncer() override { cancelPendingUpdate(); }
+
+        void announce();
+
+    private:
+        void handleAsyncUpdate() override;
+
+        QuavelAudioProcessor& processor;
+        std::array<std::atomic<float>, 8> realValues {};
+    };
+
+    RestoredValuesAnnouncer restoredValuesAnnouncer { *this };
 
     std::atomic<float>* quavelValue = nullptr;
     std::atomic<float>* speedValue = nullptr;
