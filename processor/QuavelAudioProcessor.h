@@ -107,6 +107,7 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void readHostTempo();
+    void writeDelayLine (int numSamples);
     void writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
     struct VoiceSettings;
