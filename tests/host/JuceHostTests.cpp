@@ -134,8 +134,7 @@ protected:
 
     // The values the plug-in itself holds, as a host can read them: its state handed to a new
     // instance. (JUCE's host on Linux does not refresh its parameter objects when the plug-in
-    // changes its own values off the plug-in's message thread, as a program change from the
-    // host does; a state restore refreshes them.)
+    // changes its own values off the plug-in's message thread; a state restore refreshes them.)
     static std::vector<double> valuesThroughState (juce::AudioPluginInstance& plugin)
     {
         juce::MemoryBlock state;
