@@ -160,12 +160,12 @@ private:
     int currentProgram = 0;
     std::map<juce::String, float> initValues;
 
-    // Set when a program has told the host its values, cleared by the next block: until then
-    // the host may still hold those values for the processor.
-    std::atomic<bool> programAnnouncedSinceBlock { false };
+    // Set when a program (or the announcer below) has told the host values, cleared by the
+    // next block: until then the host may still hold those values for the processor.
+    std::atomic<bool> valuesAnnouncedSinceBlock { false };
 
-    // Tells the host, from the message thread, the values of a state restored after a program
-    // had announced its own, so that the restored ones are the last the host hears.
+    // Tells the host, from the message thread, the values of a state restored after values
+    // were announced to it, so that the restored ones are the last the host hears.
     class RestoredValuesAnnouncer : private juce::AsyncUpdater
     {
     public:

@@ -67,7 +67,7 @@ void QuavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     juce::ScopedNoDenormals noDenormals;
 
     // The host has handed over whatever it held for the processor before this block.
-    programAnnouncedSinceBlock.store (false, std::memory_order_relaxed);
+    valuesAnnouncedSinceBlock.store (false, std::memory_order_relaxed);
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());

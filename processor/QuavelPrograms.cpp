@@ -70,7 +70,7 @@ void QuavelAudioProcessor::applyProgram (int index)
 
     parameters.state.setProperty ("presetName", juce::String (row.name), nullptr);
     snapshotInitValues();
-    programAnnouncedSinceBlock = true;
+    valuesAnnouncedSinceBlock = true;
 }
 
 // Runs the work on the message thread and answers true once it is done there. Answers false,
@@ -154,7 +154,7 @@ void QuavelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     selectProgramNamedInState();
 
-    if (programAnnouncedSinceBlock.exchange (false))
+    if (valuesAnnouncedSinceBlock)
         restoredValuesAnnouncer.announce();
 }
 
@@ -181,6 +181,8 @@ void QuavelAudioProcessor::RestoredValuesAnnouncer::handleAsyncUpdate()
 {
     for (size_t i = 0; i < realValues.size(); ++i)
         processor.setParameterWithGesture (programParameterIDs[i], realValues[i].load());
+
+    processor.valuesAnnouncedSinceBlock = true;
 }
 
 // A saved tree (state blob or preset file) becomes the live state when its root tag matches.

@@ -1,5 +1,6 @@
 #include "QuavelTestFixture.h"
 
+#include <optional>
 #include <thread>
 
 namespace
@@ -221,11 +222,18 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 // What a host's client hears of the parameters: each change with its value, the thread it
-// came on, and the gestures around it.
+// came on, and the gestures around it. Like the framework's VST3 client it passes on nothing
+// while it has a state restored.
 struct HostEar : private juce::AudioProcessorListener
 {
     explicit HostEar (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
     ~HostEar() override { processor.removeListener (this); }
+
+    void restoreState (const juce::MemoryBlock& blob)
+    {
+        const juce::ScopedValueSetter<bool> restoring (inRestore, true);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
 
     struct Change { int index; float value; bool onMessageThread; };
 
@@ -235,8 +243,11 @@ struct HostEar : private juce::AudioProcessorListener
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
-        changes.push_back ({ index, value, juce::MessageManager::getInstance()->isThisTheMessageThread() });
+        if (! inRestore)
+            changes.push_back ({ index, value, juce::MessageManager::getInstance()->isThisTheMessageThread() });
     }
+
+    bool inRestore = false;
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestureBegins; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override   { ++gestureEnds; }
@@ -323,8 +334,7 @@ TEST_F (ProgramTest, StateRestoredRightAfterAProgramIsToldToTheHostAgain)
 
         runMessageLoopFor (20);
         HostEar ear (*processor);
-        processor->setStateInformation (edited.getData(), (int) edited.getSize());
-        const auto heardDuringRestore = ear.changes.size();
+        ear.restoreState (edited);
         runMessageLoopFor (50);
 
         EXPECT_FLOAT_EQ (real ("quavel"), 0.2345f);
@@ -332,19 +342,19 @@ TEST_F (ProgramTest, StateRestoredRightAfterAProgramIsToldToTheHostAgain)
 
         if (! c.toldAgain)
         {
-            EXPECT_EQ (ear.changes.size(), heardDuringRestore);
+            EXPECT_TRUE (ear.changes.empty());
             continue;
         }
 
-        ASSERT_EQ (ear.changes.size(), heardDuringRestore + 8);
+        ASSERT_EQ (ear.changes.size(), 8u);
         std::map<juce::String, float> told;
 
-        for (auto i = heardDuringRestore; i < ear.changes.size(); ++i)
+        for (const auto& change : ear.changes)
         {
-            auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[ear.changes[i].index]);
+            auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[change.index]);
             ASSERT_NE (p, nullptr);
-            told[p->paramID] = p->convertFrom0to1 (ear.changes[i].value);
-            EXPECT_TRUE (ear.changes[i].onMessageThread);
+            told[p->paramID] = p->convertFrom0to1 (change.value);
+            EXPECT_TRUE (change.onMessageThread);
         }
 
         EXPECT_FLOAT_EQ (told.at ("quavel"), 0.2345f);
@@ -355,4 +365,41 @@ TEST_F (ProgramTest, StateRestoredRightAfterAProgramIsToldToTheHostAgain)
         EXPECT_EQ (ear.gestureBegins, 8);
         EXPECT_EQ (ear.gestureEnds, 8);
     }
+}
+
+// Values told to the host again may be held by it too: a second restore before the next block
+// is told again as well, so the host hears the state that is in place last.
+TEST_F (ProgramTest, OfTwoStatesRestoredBeforeABlockTheHostHearsTheLastOneLast)
+{
+    processor->prepareToPlay (44100.0, 256);
+
+    const auto stateWithQuavel = [this] (float quavel)
+    {
+        setReal ("quavel", quavel);
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        return blob;
+    };
+
+    const auto first = stateWithQuavel (0.25f), second = stateWithQuavel (0.75f);
+    processor->setCurrentProgram (11);
+
+    HostEar ear (*processor);
+
+    for (const auto* blob : { &first, &second })
+    {
+        ear.restoreState (*blob);
+        runMessageLoopFor (50);
+    }
+
+    const auto quavelIndex = param ("quavel").getParameterIndex();
+    std::optional<float> lastTold;
+
+    for (const auto& change : ear.changes)
+        if (change.index == quavelIndex)
+            lastTold = change.value;
+
+    ASSERT_TRUE (lastTold.has_value());
+    EXPECT_FLOAT_EQ (*lastTold, 0.75f);
+    EXPECT_FLOAT_EQ (real ("quavel"), 0.75f);
 }
