@@ -150,9 +150,11 @@ local function build_and_save ()
     check (session:save_state ("", false, false, false, false, false) == 0, "saving the session failed")
 end
 
-local function reload_and_check ()
+-- Reopens the session and checks every case, right away and once the plug-ins have run;
+-- then saves it again untouched, as a user who only opens and saves it would.
+local function reload_and_check (round)
     local session = load_session (session_dir, session_name)
-    check (session, "cannot reload the session")
+    check (session, "cannot reload the session (" .. round .. ")")
 
     local tracks, processors = {}, {}
 
@@ -160,15 +162,17 @@ local function reload_and_check ()
         local route = session:route_by_name (case.track)
         tracks[i] = route:to_track ()
         processors[i] = quavel_on (route, case.track)
-        expect_values (processors[i], case.expected, case.track .. ", reloaded session")
+        expect_values (processors[i], case.expected, case.track .. ", " .. round)
     end
 
-    expect_sound (tracks, "reloaded session")
+    expect_sound (tracks, round)
 
     -- What the plug-in announces once it runs must not undo what the session restored.
     for i, case in ipairs (cases) do
-        expect_values (processors[i], case.expected, case.track .. ", reloaded session after running")
+        expect_values (processors[i], case.expected, case.track .. ", " .. round .. ", after running")
     end
+
+    check (session:save_state ("", false, false, false, false, false) == 0, "saving the session failed (" .. round .. ")")
 end
 
 local function in_session (steps)
@@ -189,8 +193,10 @@ local ok, problem = pcall (function ()
     local saved, save_problem = in_session (build_and_save)
     check (saved, save_problem)
 
-    local reloaded, reload_problem = in_session (reload_and_check)
-    check (reloaded, reload_problem)
+    for _, round in ipairs { "reloaded session", "reloaded again after an untouched save" } do
+        local reloaded, reload_problem = in_session (function () reload_and_check (round) end)
+        check (reloaded, reload_problem)
+    end
 end)
 
 if not ok then
