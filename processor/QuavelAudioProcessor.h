@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,6 +95,9 @@ public:
 private:
     using ParameterValues = std::array<std::pair<const char*, float>, 8>;
     static ParameterValues factoryRowValues (const FactoryPreset& row);
+    void applyProgram (int index);
+    static bool runOnMessageThread (std::function<void()> work);
+    void selectProgramNamedInState();
 
     bool restoreSavedState (const juce::XmlElement* xml);
     static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
@@ -104,6 +108,7 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void readHostTempo();
+    void writeDelayLine (int numSamples);
     void writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderVoice (int numSamples);
     struct VoiceSettings;
@@ -155,6 +160,29 @@ public:
 private:
     int currentProgram = 0;
     std::map<juce::String, float> initValues;
+
+    // Set when a program (or the announcer below) has told the host values, cleared by the
+    // next block: until then the host may still hold those values for the processor.
+    std::atomic<bool> valuesAnnouncedSinceBlock { false };
+
+    // Tells the host, from the message thread, the values of a state restored after values
+    // were announced to it, so that the restored ones are the last the host hears.
+    class RestoredValuesAnnouncer : private juce::AsyncUpdater
+    {
+    public:
+        explicit RestoredValuesAnnouncer (QuavelAudioProcessor& p) : processor (p) {}
+        ~RestoredValuesAnnouncer() override { cancelPendingUpdate(); }
+
+        void announce();
+
+    private:
+        void handleAsyncUpdate() override;
+
+        QuavelAudioProcessor& processor;
+        std::array<std::atomic<float>, 8> realValues {};
+    };
+
+    RestoredValuesAnnouncer restoredValuesAnnouncer { *this };
 
     std::atomic<float>* quavelValue = nullptr;
     std::atomic<float>* speedValue = nullptr;

@@ -66,6 +66,9 @@ void QuavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // The host has handed over whatever it held for the processor before this block.
+    valuesAnnouncedSinceBlock.store (false, std::memory_order_relaxed);
+
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
@@ -115,11 +118,36 @@ void QuavelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int s
     bypassSmoother.setTargetValue (bypassTargetFor (bypassValue->load()));
 
     if (! bypassSmoother.isSmoothing() && bypassSmoother.getCurrentValue() >= 0.9999f)
+    {
+        writeDelayLine (n);
         return;
+    }
 
     renderVoice (n);
 
     writeOutput (buffer, startSample, n);
+}
+
+// While bypassed the delay line alone goes on taking the input, so that processing resumes on
+// recent audio: a line frozen with audio from before the bypass would join it to the new
+// audio one delay time after the switch, unfaded.
+void QuavelAudioProcessor::writeDelayLine (int n)
+{
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        auto* line = delayBuffer.getWritePointer (lane);
+        const auto* input = workBuffer.getReadPointer (lane);
+
+        for (int i = 0, index = delayWriteIndex; i < n; ++i)
+        {
+            line[index] = input[i];
+
+            if (++index >= delayLength)
+                index = 0;
+        }
+    }
+
+    delayWriteIndex = (int) ((delayWriteIndex + (juce::int64) n) % delayLength);
 }
 
 void QuavelAudioProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int startSample, int n)

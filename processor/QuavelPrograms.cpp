@@ -20,17 +20,26 @@ const FactoryPreset factoryPresets[16] = {
     { "Last Call",            0.8f,  7,    6.4f,     0.9f,  0.85f, 0.1f,   0.6f,    58892 },
 };
 
-// A row's values by parameter ID, in the order a program sets them; a row has no bypass.
+namespace
+{
+// The parameters a program sets, in the order it sets them; a row has no bypass.
+const char* const programParameterIDs[] = { "quavel", "speed", "freeSpeed", "chirp", "beak", "flutter", "feathers", "seed" };
+
+// How long a host's thread waits for the message thread to take a program over.
+constexpr int messageThreadHandoverTimeoutMs = 500;
+}
+
+// A row's values by parameter ID, in the order a program sets them.
 QuavelAudioProcessor::ParameterValues QuavelAudioProcessor::factoryRowValues (const FactoryPreset& row)
 {
-    return { { { "quavel",    row.quavel },
-               { "speed",     (float) row.speed },
-               { "freeSpeed", row.freeSpeed },
-               { "chirp",     row.chirp },
-               { "beak",      row.beak },
-               { "flutter",   row.flutter },
-               { "feathers",  row.feathers },
-               { "seed",      (float) row.seed } } };
+    const float rowValues[] = { row.quavel, (float) row.speed, row.freeSpeed, row.chirp,
+                                row.beak, row.flutter, row.feathers, (float) row.seed };
+    ParameterValues values;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = { programParameterIDs[i], rowValues[i] };
+
+    return values;
 }
 
 //==============================================================================
@@ -38,11 +47,21 @@ int QuavelAudioProcessor::factoryPresetCount()  { return (int) std::size (factor
 int QuavelAudioProcessor::getNumPrograms()      { return factoryPresetCount(); }
 int QuavelAudioProcessor::getCurrentProgram()   { return currentProgram; }
 
+// Off the message thread the framework's client keeps the program's host notifications until
+// the next block, and then sends them even when a restored state has replaced the values in
+// between; so the program is applied on the message thread, whose notifications reach the
+// host at once, while the host's thread waits.
 void QuavelAudioProcessor::setCurrentProgram (int index)
 {
     if (! juce::isPositiveAndBelow (index, factoryPresetCount()))
         return;
 
+    if (! runOnMessageThread ([this, index] { applyProgram (index); }))
+        applyProgram (index);
+}
+
+void QuavelAudioProcessor::applyProgram (int index)
+{
     currentProgram = index;
     const auto& row = factoryPresets[index];
 
@@ -51,6 +70,49 @@ void QuavelAudioProcessor::setCurrentProgram (int index)
 
     parameters.state.setProperty ("presetName", juce::String (row.name), nullptr);
     snapshotInitValues();
+    valuesAnnouncedSinceBlock = true;
+}
+
+// Runs the work on the message thread and answers true once it is done there. Answers false,
+// without running it, when the message thread does not take it within the timeout (a host
+// that blocks it while it calls from another thread): the caller then does the work itself.
+bool QuavelAudioProcessor::runOnMessageThread (std::function<void()> work)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return false;
+
+    if (messageManager->isThisTheMessageThread())
+    {
+        work();
+        return true;
+    }
+
+    struct Handover
+    {
+        std::atomic<bool> claimed { false };
+        juce::WaitableEvent done;
+    };
+
+    auto handover = std::make_shared<Handover>();
+
+    const auto posted = juce::MessageManager::callAsync ([handover, work]
+    {
+        if (! handover->claimed.exchange (true))
+            work();
+
+        handover->done.signal();
+    });
+
+    if (posted && handover->done.wait (messageThreadHandoverTimeoutMs))
+        return true;
+
+    if (! handover->claimed.exchange (true))
+        return false;
+
+    handover->done.wait (-1);
+    return true;
 }
 
 const juce::String QuavelAudioProcessor::getProgramName (int index)
@@ -87,7 +149,40 @@ void QuavelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuavelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreSavedState (getXmlFromBinary (data, sizeInBytes).get());
+    if (! restoreSavedState (getXmlFromBinary (data, sizeInBytes).get()))
+        return;
+
+    selectProgramNamedInState();
+
+    if (valuesAnnouncedSinceBlock)
+        restoredValuesAnnouncer.announce();
+}
+
+// The blob does not carry the current program: a "presetName" that names a factory row
+// makes that row the current program, any other name leaves it as it was.
+void QuavelAudioProcessor::selectProgramNamedInState()
+{
+    const auto name = parameters.state.getProperty ("presetName").toString();
+
+    for (int index = 0; index < factoryPresetCount(); ++index)
+        if (name == factoryPresets[index].name)
+            currentProgram = index;
+}
+
+void QuavelAudioProcessor::RestoredValuesAnnouncer::announce()
+{
+    for (size_t i = 0; i < realValues.size(); ++i)
+        realValues[i] = processor.parameters.getRawParameterValue (programParameterIDs[i])->load();
+
+    triggerAsyncUpdate();
+}
+
+void QuavelAudioProcessor::RestoredValuesAnnouncer::handleAsyncUpdate()
+{
+    for (size_t i = 0; i < realValues.size(); ++i)
+        processor.setParameterWithGesture (programParameterIDs[i], realValues[i].load());
+
+    processor.valuesAnnouncedSinceBlock = true;
 }
 
 // A saved tree (state blob or preset file) becomes the live state when its root tag matches.

@@ -26,9 +26,24 @@ toolchain_present() {
         && command -v wine >/dev/null && command -v wrestool >/dev/null
 }
 
+# Fetches into $src_dir the newest version of a source package that the sources of
+# $apt_options serve in full (a mirror or proxy may list a version whose files it does not
+# hold), trying older ones in turn.
+fetch_source() {
+    local package=$1 version
+    for version in $(apt-cache "${apt_options[@]}" madison "$package" \
+                         | awk -F'|' '$3 ~ /Sources$/ { gsub (/ /, "", $2); print $2 }' | sort -rVu); do
+        (cd "$src_dir" && apt-get -qq "${apt_options[@]}" source "$package=$version" >/dev/null 2>&1) && return 0
+        echo "   $package $version could not be fetched; trying an older version" >&2
+    done
+    return 1
+}
+
 # Debian ships no MinGW libpng/libjpeg: build both from Debian's source packages as static
 # libraries for the target. apt runs on a private source list and cache inside
-# build-win-deps/, so the machine's apt configuration is left alone.
+# build-win-deps/, so the machine's apt configuration is left alone; the list names the
+# machine's own package sources (scripts/deb-src-list.sh), so a mirror or proxy it uses
+# serves the sources too.
 build_image_libs() {
     local prefix=$deps_dir/prefix
     local stamp=$prefix/.complete
@@ -38,13 +53,11 @@ build_image_libs() {
     rm -rf "$deps_dir"
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$src_dir"
     : > "$apt_dir/sources.list"
-    cat > "$apt_dir/sources.list.d/bookworm-src.sources" <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+    scripts/deb-src-list.sh > "$apt_dir/sources.list.d/machine-src.sources"
+    if [ ! -s "$apt_dir/sources.list.d/machine-src.sources" ]; then
+        echo "error: the machine's apt configuration has no deb entries to take source packages from" >&2
+        exit 1
+    fi
     local apt_options=(
         -o Dir::Etc::SourceList="$apt_dir/sources.list"
         -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
@@ -54,7 +67,10 @@ EOF
     )
     echo "== Fetching the libpng and libjpeg-turbo sources"
     apt-get -qq "${apt_options[@]}" update
-    (cd "$src_dir" && apt-get -qq "${apt_options[@]}" source libpng1.6 libjpeg-turbo >/dev/null)
+    local package
+    for package in libpng1.6 libjpeg-turbo; do
+        fetch_source "$package" || { echo "error: no version of the source package $package could be fetched" >&2; exit 1; }
+    done
 
     mkdir -p "$prefix/lib" "$prefix/include"
     local cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"

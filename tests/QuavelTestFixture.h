@@ -57,11 +57,14 @@ struct QuavelProcessorInspector
         return processor.bypassSmoother;
     }
 
-    // Everything that moves while the engine processes, for "nothing changed" checks.
-    std::vector<double> engineState() const
+    float delaySample (int lane, int index) const { return processor.delayBuffer.getSample (lane, index); }
+
+    // Everything that moves while the engine processes, for "nothing changed" checks; the
+    // delay line with its write position can be left out.
+    std::vector<double> engineState (bool withDelayLine = true) const
     {
         std::vector<double> values { processor.lfoPhase, processor.beatPhase, processor.smoothedDelay,
-                                     (double) processor.delayWriteIndex, processor.drift, processor.driftTarget,
+                                     processor.drift, processor.driftTarget,
                                      (double) processor.driftCountdown, (double) processor.chirpCountdown,
                                      processor.chirpPhase, processor.chirpIncrement, processor.chirpSign,
                                      (double) processor.dspRandom.getSeed(), (double) processor.appliedSeed };
@@ -72,6 +75,11 @@ struct QuavelProcessorInspector
         for (const auto* s : { &processor.quavelSmoother, &processor.chirpSmoother, &processor.beakSmoother,
                                &processor.flutterSmoother, &processor.feathersSmoother, &processor.bypassSmoother })
             values.push_back (s->getCurrentValue());
+
+        if (! withDelayLine)
+            return values;
+
+        values.push_back (processor.delayWriteIndex);
 
         for (int c = 0; c < processor.delayBuffer.getNumChannels(); ++c)
             for (int i = 0; i < processor.delayBuffer.getNumSamples(); ++i)

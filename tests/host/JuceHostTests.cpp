@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -24,6 +25,11 @@ std::vector<double> normalised (const std::array<double, 9>& real)
 }
 
 const std::array<double, 9> defaultRealValues { 0.15, 2, 2.0, 0.05, 0.3, 0.1, 0.55, 11711, 0 };
+
+const juce::StringArray rowNames { "Init", "Sober Sparrow", "Morning Wren", "Velvet Dove", "Tipsy Robin",
+                                   "Hummingbird Trill", "Haunted Parrot", "Disco Duckling", "Loopy Lorikeet",
+                                   "Karaoke Canary", "Seasick Seagull", "Whiskey Quaveler", "Drunk Flamingo",
+                                   "Feral Finch", "Absolute Budgie", "Last Call" };
 
 class HostedQuavelTest : public ::testing::Test
 {
@@ -128,8 +134,7 @@ protected:
 
     // The values the plug-in itself holds, as a host can read them: its state handed to a new
     // instance. (JUCE's host on Linux does not refresh its parameter objects when the plug-in
-    // changes its own values off the plug-in's message thread, as a program change from the
-    // host does; a state restore refreshes them.)
+    // changes its own values off the plug-in's message thread; a state restore refreshes them.)
     static std::vector<double> valuesThroughState (juce::AudioPluginInstance& plugin)
     {
         juce::MemoryBlock state;
@@ -290,16 +295,11 @@ TEST_F (HostedQuavelTest, ProcessesABlockToFiniteSound)
 //==============================================================================
 TEST_F (HostedQuavelTest, ListsTheSixteenFactoryPrograms)
 {
-    const juce::StringArray names { "Init", "Sober Sparrow", "Morning Wren", "Velvet Dove", "Tipsy Robin",
-                                    "Hummingbird Trill", "Haunted Parrot", "Disco Duckling", "Loopy Lorikeet",
-                                    "Karaoke Canary", "Seasick Seagull", "Whiskey Quaveler", "Drunk Flamingo",
-                                    "Feral Finch", "Absolute Budgie", "Last Call" };
-
-    ASSERT_EQ (instance->getNumPrograms(), names.size());
+    ASSERT_EQ (instance->getNumPrograms(), rowNames.size());
     EXPECT_EQ (instance->getCurrentProgram(), 0);
 
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (instance->getProgramName (i), names[i]) << "program " << i;
+    for (int i = 0; i < rowNames.size(); ++i)
+        EXPECT_EQ (instance->getProgramName (i), rowNames[i]) << "program " << i;
 }
 
 TEST_F (HostedQuavelTest, ChoosingAProgramSetsItsSoundButNotBypass)
@@ -335,6 +335,153 @@ TEST_F (HostedQuavelTest, StateRestoresEveryParameterInAnotherInstance)
     runHost (*instance);
 
     expectNear (valuesThroughState (*instance), normalised ({ 1.0, 7, 14.5, 1.0, 0.2, 0.85, 1.0, 99999, 1 }));
+}
+
+//==============================================================================
+// A host saves the state after a program and some changes, goes on to another program and
+// other values, and restores the state. Whatever the order of its calls, and whether blocks
+// run in between, the plug-in and the host's view of it end as the state was saved.
+class HostedStateRestoreTest : public HostedQuavelTest
+{
+protected:
+    // run: the host's message loop runs and blocks are processed; idle: only its message
+    // loop runs, as in a host that is not playing.
+    enum class Step { pickSaved, pickOther, change, run, idle, save, restore };
+
+    // Real values of the nine parameters, in layout order.
+    using RealValues = std::array<double, 9>;
+
+    static RealValues rowValues (int program, double bypass)
+    {
+        // The rows of the programs the cases pick: quavel, speed, freeSpeed, chirp, beak,
+        // flutter, feathers, seed.
+        static const std::map<int, std::array<double, 8>> rows {
+            { 3,  { 0.4, 1, 1.5, 0.1, 0.65, 0.4, 0.9, 42424 } },
+            { 7,  { 0.55, 5, 8.0, 0.45, 0.45, 0.9, 1.0, 19770 } },
+            { 11, { 0.8, 3, 5.5, 0.75, 0.5, 0.45, 1.0, 90210 } },
+            { 14, { 1.0, 7, 14.5, 1.0, 0.65, 0.85, 1.0, 99999 } },
+        };
+
+        const auto& row = rows.at (program);
+        return { row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], bypass };
+    }
+
+    // New values for two to four parameters, each on its parameter's grid.
+    static void changeSome (juce::Random& random, RealValues& real)
+    {
+        for (int n = 2 + random.nextInt (3); --n >= 0;)
+        {
+            const auto index = random.nextInt (9);
+
+            switch (index)
+            {
+                case 1:  real[1] = random.nextInt (8); break;
+                case 2:  real[2] = 0.1 + 0.01 * random.nextInt (1491); break;
+                case 7:  real[7] = random.nextInt (100000); break;
+                case 8:  real[8] = random.nextBool() ? 1 : 0; break;
+                default: real[(size_t) index] = random.nextInt (10001) / 10000.0; break;
+            }
+        }
+    }
+
+    void setAll (const RealValues& real)
+    {
+        const auto wanted = normalised (real);
+        const auto parameters = pluginParameters (*instance);
+
+        for (int i = 0; i < parameters.size(); ++i)
+            if (std::abs (parameters[i]->getValue() - wanted[(size_t) i]) > 1.0e-6)
+                parameters[i]->setValueNotifyingHost ((float) wanted[(size_t) i]);
+    }
+
+    // The values and "presetName" the plug-in itself holds, read from its own blob inside the
+    // host's state.
+    static std::pair<std::vector<double>, juce::String> heldByPlugin (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+        juce::MemoryBlock blob;
+
+        if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
+            return {};
+
+        const auto ours = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+        if (ours == nullptr)
+            return {};
+
+        const char* const ids[] = { "quavel", "speed", "freeSpeed", "chirp", "beak", "flutter", "feathers", "seed", "bypass" };
+        RealValues real {};
+
+        for (size_t i = 0; i < real.size(); ++i)
+            if (const auto* param = ours->getChildByAttribute ("id", ids[i]))
+                real[i] = param->getDoubleAttribute ("value");
+
+        return { normalised (real), ours->getStringAttribute ("presetName") };
+    }
+
+    struct Case
+    {
+        const char* name;
+        int savedProgram, otherProgram;
+        std::vector<Step> steps;
+    };
+};
+
+TEST_F (HostedStateRestoreTest, RestoredStateWinsOverTheProgramAndValuesSinceInEveryOrder)
+{
+    using S = Step;
+    const Case cases[] {
+        { "settled between calls",         11, 14, { S::pickSaved, S::run, S::save, S::pickOther, S::run, S::change, S::run, S::restore, S::run } },
+        { "no block until the end",        11, 14, { S::pickSaved, S::idle, S::save, S::pickOther, S::idle, S::change, S::restore, S::run } },
+        { "changes on top, then saved",    14, 3,  { S::pickSaved, S::run, S::change, S::run, S::save, S::pickOther, S::idle, S::change, S::restore, S::run } },
+        { "changes without a block",       3,  7,  { S::pickSaved, S::idle, S::change, S::idle, S::save, S::pickOther, S::restore, S::run } },
+        { "changes before the other pick", 7,  11, { S::pickSaved, S::run, S::save, S::change, S::pickOther, S::run, S::restore, S::run } },
+        { "restored twice",                14, 11, { S::pickSaved, S::idle, S::change, S::run, S::save, S::pickOther, S::restore, S::pickOther, S::restore, S::run } },
+    };
+
+    for (size_t c = 0; c < std::size (cases); ++c)
+    {
+        const auto& testCase = cases[c];
+        SCOPED_TRACE (testCase.name);
+
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (sampleRate, blockSize);
+        runHost (*instance);
+
+        juce::Random random (20261231 + (juce::int64) c);
+        RealValues live = defaultRealValues, saved {};
+        juce::MemoryBlock state;
+
+        for (const auto step : testCase.steps)
+        {
+            switch (step)
+            {
+                case S::pickSaved:  instance->setCurrentProgram (testCase.savedProgram);
+                                    live = rowValues (testCase.savedProgram, live[8]); break;
+                case S::pickOther:  instance->setCurrentProgram (testCase.otherProgram);
+                                    live = rowValues (testCase.otherProgram, live[8]); break;
+                case S::change:     changeSome (random, live); setAll (live); break;
+                case S::run:        runHost (*instance); break;
+                case S::idle:       juce::MessageManager::getInstance()->runDispatchLoopUntil (100); break;
+                case S::save:       instance->getStateInformation (state); saved = live; break;
+                case S::restore:    instance->setStateInformation (state.getData(), (int) state.getSize()); break;
+            }
+        }
+
+        const auto [held, presetName] = heldByPlugin (*instance);
+        SCOPED_TRACE ("the plug-in's own values");
+        expectNear (held, normalised (saved));
+        EXPECT_EQ (presetName, juce::String (rowNames[testCase.savedProgram]));
+
+        SCOPED_TRACE ("the host's view through the controller");
+        expectValues (*instance, normalised (saved));
+        EXPECT_EQ (instance->getCurrentProgram(), testCase.savedProgram);
+    }
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST_F (EngineTest, BlocksAreCutIntoChunksOfThePreparedSize)
 {
     // Bypass switched on at the start of the block ramps over 441 samples; the first chunk
     // that starts after the ramp has run out takes the shortcut, so the processed length
-    // shows where the chunk borders lie.
+    // shows where the chunk borders lie. The delay line takes every sample, bypassed or not.
     const struct { int maxBlock, blockSize; bool bypassOn; int chunkSize, processed; } cases[] = {
         { 256, 1000, false, 256, 1000 },   // 256, 256, 256, 232: all processed
         { 256, 1000, true,  256, 512 },    // ramp ends inside the second chunk
@@ -89,7 +89,7 @@ TEST_F (EngineTest, BlocksAreCutIntoChunksOfThePreparedSize)
 
         EXPECT_FLOAT_EQ (processor->displayBeatPhase.load(), beatPhaseAfter (c.processed, 120.0, 44100.0))
             << "max block " << c.maxBlock << ", block " << c.blockSize;
-        EXPECT_EQ (inspector.delayWriteIndex(), c.processed % inspector.delayLength());
+        EXPECT_EQ (inspector.delayWriteIndex(), c.blockSize % inspector.delayLength());
     }
 }
 
@@ -236,8 +236,9 @@ TEST_F (EngineTest, SoftClipBendsSamplesAboveNineTenths)
 //==============================================================================
 TEST_F (EngineTest, BypassCrossfadesOver441SamplesAtEachSwitch)
 {
-    // The bare delay line is silent for its first 661 samples, so while it is the processed
-    // signal the output is the constant input times the crossfade weight.
+    // The bare delay line is silent for its first 661 samples (the settled bypassed block
+    // that it takes is silence too), so while it is the processed signal the output is the
+    // constant input times the crossfade weight.
     const struct { const char* name; float bypassAtPrepare, bypassAfter; } cases[] = {
         { "switching on",  0.0f, 1.0f },
         { "switching off", 1.0f, 0.0f },
@@ -252,7 +253,7 @@ TEST_F (EngineTest, BypassCrossfadesOver441SamplesAtEachSwitch)
 
         if (c.bypassAtPrepare > 0.5f)
         {
-            auto settled = noiseBuffer (2, 256, 0.5f, 1);
+            auto settled = constantBuffer (2, 256, 0.0f);
             const auto input = settled;
             process (settled);
             EXPECT_EQ (firstDifference (settled, input), -1) << c.name;
@@ -288,10 +289,12 @@ TEST_F (EngineTest, SettledBypassPassesInputAndFreezesTheEngine)
     auto ramp = noiseBuffer (2, 512, 0.5f, 12);
     process (ramp);
 
-    const auto frozen = inspect.engineState();
+    const auto frozen = inspect.engineState (false);
     const auto display = displayValues();
+    const auto firstWrite = inspect.delayWriteIndex();
 
-    // Targets still follow the parameters while bypassed, but nothing moves.
+    // Targets still follow the parameters while bypassed, but nothing moves except the delay
+    // line, which goes on taking the input.
     setReal ("quavel", 0.9f);
     setReal ("seed", 4242.0f);
     processor->pendingReseed = 77;
@@ -302,12 +305,97 @@ TEST_F (EngineTest, SettledBypassPassesInputAndFreezesTheEngine)
         auto buffer = input;
         process (buffer);
         EXPECT_EQ (firstDifference (buffer, input), -1) << "block " << block;
+
+        for (int i = 0; i < 512; ++i)
+            for (int lane = 0; lane < 2; ++lane)
+                ASSERT_EQ (inspect.delaySample (lane, (firstWrite + block * 512 + i) % inspect.delayLength()),
+                           input.getSample (lane, i)) << "block " << block << ", sample " << i;
     }
 
-    EXPECT_EQ (inspect.engineState(), frozen);
+    EXPECT_EQ (inspect.delayWriteIndex(), (firstWrite + 4 * 512) % inspect.delayLength());
+    EXPECT_EQ (inspect.engineState (false), frozen);
     EXPECT_EQ (displayValues(), display);
     EXPECT_EQ (processor->pendingReseed.load(), 77);
     EXPECT_FLOAT_EQ (inspect.smoother ("quavel").getTargetValue(), 0.9f);
+}
+
+// Turning bypass off is as clean as running steadily: with a sine in, the largest step from
+// one sample to the next in the 100 ms after the switch stays within 1.5 times the largest
+// step of either steady side of the crossfade, the same settings processed without a bypass
+// or the input passed through. (A delay line frozen while bypassed would join seconds-old
+// audio to new audio one delay time after the switch, unfaded.)
+TEST_F (EngineTest, TurningBypassOffIsAsSmoothAsSteadyProcessing)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr int switchOnAt = (int) rate, switchOffAt = 3 * (int) rate, total = 4 * (int) rate;
+    constexpr int afterSwitch = (int) (0.1 * rate), settling = (int) (0.2 * rate);
+
+    using Settings = std::vector<std::pair<const char*, float>>;
+    const struct { const char* name; Settings settings; } cases[] = {
+        { "fixed delay",              { { "quavel", 0.0f }, { "chirp", 0.0f }, { "beak", 0.0f }, { "flutter", 0.0f }, { "feathers", 1.0f } } },
+        { "fixed delay, the rest on", { { "quavel", 0.0f }, { "chirp", 0.0f }, { "beak", 1.0f }, { "flutter", 1.0f }, { "feathers", 1.0f } } },
+        { "everything on",            { { "quavel", 1.0f }, { "chirp", 1.0f }, { "beak", 1.0f }, { "flutter", 1.0f }, { "feathers", 1.0f } } },
+    };
+
+    const auto sine = [] (int i) { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate); };
+
+    // The left output for a 220 Hz sine at half scale, bypassed from switchOnAt to switchOffAt
+    // when asked.
+    const auto render = [&] (const Settings& settings, bool withBypass)
+    {
+        processor = std::make_unique<QuavelAudioProcessor>();
+
+        for (const auto& [id, value] : settings)
+            setReal (id, value);
+
+        processor->prepareToPlay (rate, blockSize);
+        std::vector<float> output;
+
+        for (int start = 0; start < total; start += blockSize)
+        {
+            if (withBypass)
+                setReal ("bypass", start >= switchOnAt && start < switchOffAt ? 1.0f : 0.0f);
+
+            juce::AudioBuffer<float> block (2, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, sine (start + i));
+
+            process (block);
+            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+
+        return output;
+    };
+
+    const auto largestStep = [] (const std::vector<float>& signal, int from, int to)
+    {
+        auto largest = 0.0f;
+
+        for (int i = from + 1; i < to; ++i)
+            largest = juce::jmax (largest, std::abs (signal[(size_t) i] - signal[(size_t) i - 1]));
+
+        return largest;
+    };
+
+    // The switch falls on the first block that starts at or after switchOffAt.
+    const auto switchedOff = (switchOffAt + blockSize - 1) / blockSize * blockSize;
+
+    std::vector<float> input;
+
+    for (int i = 0; i < total; ++i)
+        input.push_back (sine (i));
+
+    for (const auto& c : cases)
+    {
+        const auto steady = juce::jmax (largestStep (render (c.settings, false), settling, total),
+                                        largestStep (input, 0, total));
+        const auto bypassed = render (c.settings, true);
+
+        EXPECT_LE (largestStep (bypassed, switchedOff - 1, switchedOff + afterSwitch), 1.5f * steady) << c.name;
+    }
 }
 
 //==============================================================================

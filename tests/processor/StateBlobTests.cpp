@@ -71,6 +71,31 @@ TEST_F (StateBlobTest, RoundTripRestoresAllNineValuesAndTheName)
     EXPECT_EQ (restored.pendingReseed.load(), -1);
 }
 
+// The blob carries no program: a restored "presetName" that names a factory row makes that
+// row the current program, so the host's program agrees with the restored sound; any other
+// name leaves the program as it was.
+TEST_F (StateBlobTest, RestoredNameOfAFactoryRowSelectsThatProgram)
+{
+    const struct { const char* what; const char* presetName; int programBefore, programAfter; } cases[] {
+        { "a factory row",             "Whiskey Quaveler", 3,  11 },
+        { "row 0",                     "Init",             14, 0 },
+        { "the program already there", "Velvet Dove",      3,  3 },
+        { "a user's name",             "My Warble",        5,  5 },
+        { "a row in other letters",    "whiskey quaveler", 5,  5 },
+        { "no name at all",            nullptr,            5,  5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->setCurrentProgram (c.programBefore);
+        const juce::String nameAttribute = c.presetName != nullptr ? " presetName=\"" + juce::String (c.presetName) + "\"" : juce::String();
+        restore (blobOf ("<QuavelState" + nameAttribute + "><PARAM id=\"quavel\" value=\"0.2345\"/></QuavelState>"));
+
+        EXPECT_EQ (processor->getCurrentProgram(), c.programAfter) << c.what;
+        EXPECT_FLOAT_EQ (real ("quavel"), 0.2345f) << c.what << ": the values stay the blob's";
+    }
+}
+
 TEST_F (StateBlobTest, BlobIsMagicLengthSingleLineXmlAndZero)
 {
     juce::MemoryBlock blob ("stale content that must go", 26);

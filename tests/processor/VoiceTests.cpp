@@ -119,8 +119,19 @@ private:
 
         bypass.setTargetValue (raw ("bypass") > 0.5f ? 1.0f : 0.0f);
 
+        // Bypassed: only the delay line goes on, taking the input.
         if (! bypass.isSmoothing() && bypass.getCurrentValue() >= 0.9999f)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < 2; ++c)
+                    delayLine[c][(size_t) writeIndex] = lane[c][(size_t) i];
+
+                writeIndex = writeIndex + 1 == delayLength ? 0 : writeIndex + 1;
+            }
+
             return;
+        }
 
         // Reseed requests.
         const auto request = std::exchange (pendingReseed, -1);

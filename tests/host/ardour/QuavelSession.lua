@@ -3,7 +3,7 @@
 -- ardour7-lua exits 0 even when a script raises an error, so this script ends the process
 -- itself: exit code 1 on any failure; on success it prints QUAVEL-ARDOUR-OK last.
 -- Argument: the folder for the session. One track gets parameters set by hand, another a
--- program picked.
+-- program picked, a third a program picked and then parameters changed on top of it.
 
 local session_dir = arg and arg[1]
 local session_name = "quavel"
@@ -19,6 +19,7 @@ end
 
 local defaults = normalised { 0.15, 2, 2.0, 0.05, 0.3, 0.1, 0.55, 11711, 0 }
 local budgie = normalised { 1, 7, 14.5, 1, 0.65, 0.85, 1, 99999, 0 }
+local whiskey = normalised { 0.8, 3, 5.5, 0.75, 0.5, 0.45, 1, 90210, 0 }
 
 local function check (condition, message)
     if not condition then
@@ -79,13 +80,13 @@ local function set_values (processor, values, when)
     end
 end
 
-local function pick_program (processor, name)
+local function pick_program (processor, name, values)
     local plugin = processor:to_plugininsert ():plugin (0)
     local program = plugin:preset_by_label (name)
     check (program, "Ardour lists no program '" .. name .. "'")
     check (plugin:load_preset (program), "Ardour cannot load the program '" .. name .. "'")
     wait_ms (200)
-    expect_values (processor, budgie, "program '" .. name .. "'")
+    expect_values (processor, values, "program '" .. name .. "'")
 end
 
 -- One track per case: what to do to its Quavel, and the values it must hold then and after
@@ -99,7 +100,17 @@ local cases = {
     {
         track = "Program",
         expected = budgie,
-        apply = function (processor) pick_program (processor, "Absolute Budgie") end
+        apply = function (processor) pick_program (processor, "Absolute Budgie", budgie) end
+    },
+    {
+        -- The session remembers the program as its last preset, with changes since.
+        track = "Edited program",
+        expected = normalised { 0.2345, 3, 5.5, 0.75, 0.5, 0.45, 0, 90210, 0 },
+        apply = function (processor, case)
+            pick_program (processor, "Whiskey Quaveler", whiskey)
+            check (ARDOUR.LuaAPI.set_processor_param (processor, 0, case.expected[1]), "cannot set Quavel")
+            check (ARDOUR.LuaAPI.set_processor_param (processor, 6, case.expected[7]), "cannot set Feathers")
+        end
     },
 }
 
@@ -139,19 +150,29 @@ local function build_and_save ()
     check (session:save_state ("", false, false, false, false, false) == 0, "saving the session failed")
 end
 
-local function reload_and_check ()
+-- Reopens the session and checks every case, right away and once the plug-ins have run;
+-- then saves it again untouched, as a user who only opens and saves it would.
+local function reload_and_check (round)
     local session = load_session (session_dir, session_name)
-    check (session, "cannot reload the session")
+    check (session, "cannot reload the session (" .. round .. ")")
 
-    local tracks = {}
+    local tracks, processors = {}, {}
 
     for i, case in ipairs (cases) do
         local route = session:route_by_name (case.track)
         tracks[i] = route:to_track ()
-        expect_values (quavel_on (route, case.track), case.expected, case.track .. ", reloaded session")
+        processors[i] = quavel_on (route, case.track)
+        expect_values (processors[i], case.expected, case.track .. ", " .. round)
     end
 
-    expect_sound (tracks, "reloaded session")
+    expect_sound (tracks, round)
+
+    -- What the plug-in announces once it runs must not undo what the session restored.
+    for i, case in ipairs (cases) do
+        expect_values (processors[i], case.expected, case.track .. ", " .. round .. ", after running")
+    end
+
+    check (session:save_state ("", false, false, false, false, false) == 0, "saving the session failed (" .. round .. ")")
 end
 
 local function in_session (steps)
@@ -172,8 +193,10 @@ local ok, problem = pcall (function ()
     local saved, save_problem = in_session (build_and_save)
     check (saved, save_problem)
 
-    local reloaded, reload_problem = in_session (reload_and_check)
-    check (reloaded, reload_problem)
+    for _, round in ipairs { "reloaded session", "reloaded again after an untouched save" } do
+        local reloaded, reload_problem = in_session (function () reload_and_check (round) end)
+        check (reloaded, reload_problem)
+    end
 end)
 
 if not ok then
