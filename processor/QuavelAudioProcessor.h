@@ -113,6 +113,7 @@ private:
     void runBeakCoefficients (VoiceSpan&, int numSamples);
     void runLanes (const VoiceSpan&, int start, int numSamples);
     void takeReseedRequests();
+    int seedParameterValue() const noexcept;
     void publishDisplayValues (float lastModulation, float lastChirp);
     void reseedRandom (int seed);
     void startChirp();
