@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One row of the factory bank: a host program and a factory preset file.
@@ -89,11 +90,25 @@ public:
     std::atomic<int> pendingReseed { -1 };
 
 private:
+    // Held while the parameter tree is written or copied. The value-tree state's timer writes
+    // the tree on the message thread, so another thread (a host's own, or a worker that saves)
+    // locks the message thread first; on the message thread itself this does nothing.
+    class MessageThreadAccess
+    {
+    public:
+        MessageThreadAccess();
+
+    private:
+        std::optional<juce::MessageManagerLock> lock;
+    };
+
+    juce::ValueTree copyLiveState();
+
     using ParameterValues = std::array<std::pair<const char*, float>, 8>;
     static ParameterValues factoryRowValues (const FactoryPreset& row);
     void setParameterWithGesture (const juce::String& id, float realValue);
 
-    bool restoreSavedState (const juce::XmlElement* xml);
+    bool restoreSavedState (const juce::String& documentText);
     static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
     static juce::File presetFileIn (const juce::File& folder, const juce::String& presetName);
     static bool writePresetFile (const juce::ValueTree& state, const juce::File& file);
