@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: unit, module and host tests (under a private X
-# server), the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# Windows module under Wine. Installs the packages it needs first.
+# server), the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer, the thread
+# tests under ThreadSanitizer, and the Windows module under Wine. Installs the packages it
+# needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,6 +48,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE=ON 
 cmake --build build-asan -j "$jobs" --target quavel_sanitized_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest sanitized ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
+
+echo "== Thread tests under ThreadSanitizer"
+# Only the program that runs state calls from several threads is built; the others are not
+# built here, so -L unit picks just its tests.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE_THREAD=ON \
+      -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target quavel_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_ctest threads ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L unit || status=1
 
 echo "== Windows module"
 run_ctest windows scripts/windows.sh test || status=1
