@@ -6,7 +6,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 // One row of the factory bank: a host program and a factory preset file.
@@ -92,14 +91,18 @@ public:
 private:
     // Held while the parameter tree is written or copied. The value-tree state's timer writes
     // the tree on the message thread, so another thread (a host's own, or a worker that saves)
-    // locks the message thread first; on the message thread itself this does nothing.
+    // locks the message thread first, as juce::MessageManagerLock does; on the message thread
+    // itself this does nothing. Unlike MessageManagerLock it does not retry for ever when the
+    // message thread has already stopped taking messages.
     class MessageThreadAccess
     {
     public:
         MessageThreadAccess();
 
     private:
-        std::optional<juce::MessageManagerLock> lock;
+        juce::MessageManager::Lock messageThreadLock;   // releases the thread if it was locked
+
+        JUCE_DECLARE_NON_COPYABLE (MessageThreadAccess)
     };
 
     juce::ValueTree copyLiveState();

@@ -129,7 +129,7 @@ QuavelAudioProcessor::MessageThreadAccess::MessageThreadAccess()
 {
     if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
         if (! messageManager->isThisTheMessageThread())
-            lock.emplace();
+            messageThreadLock.enter();
 }
 
 juce::ValueTree QuavelAudioProcessor::copyLiveState()
