@@ -1,6 +1,7 @@
 // Times the processor on stereo audio and compares it with a floor loop that makes only
 // the math calls the voice needs per sample.
 
+#include "BenchmarkNote.h"
 #include "processor/QuavelAudioProcessor.h"
 
 #include <algorithm>
@@ -109,10 +110,7 @@ struct FloorRun
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
-
-   #if JUCE_DEBUG
-    std::printf ("note: this is a debug build; build Release for meaningful figures\n\n");
-   #endif
+    noteBuildType();
 
     std::printf ("%-8s %-6s %12s %10s %12s %10s %14s\n",
                  "rate", "block", "ns/frame", "x realtime", "floor ns", "floor x", "engine/floor");

@@ -93,13 +93,31 @@ public:
     std::atomic<int> pendingReseed { -1 };
 
 private:
+    // Held while the parameter tree is written or copied. The value-tree state's timer writes
+    // the tree on the message thread, so another thread (a host's own, or a worker that saves)
+    // locks the message thread first, as juce::MessageManagerLock does; on the message thread
+    // itself this does nothing. Unlike MessageManagerLock it does not retry for ever when the
+    // message thread has already stopped taking messages.
+    class MessageThreadAccess
+    {
+    public:
+        MessageThreadAccess();
+
+    private:
+        juce::MessageManager::Lock messageThreadLock;   // releases the thread if it was locked
+
+        JUCE_DECLARE_NON_COPYABLE (MessageThreadAccess)
+    };
+
+    juce::ValueTree copyLiveState();
+
     using ParameterValues = std::array<std::pair<const char*, float>, 8>;
     static ParameterValues factoryRowValues (const FactoryPreset& row);
     void applyProgram (int index);
     static bool runOnMessageThread (std::function<void()> work);
     void selectProgramNamedInState();
 
-    bool restoreSavedState (const juce::XmlElement* xml);
+    bool restoreSavedState (const juce::String& documentText);
     static juce::ValueTree stateFromXml (const juce::XmlElement& xml);
     static bool writePresetFile (const juce::ValueTree& state, const juce::File& file);
     void restoreSnapshot (const juce::ValueTree& snapshot);
@@ -119,6 +137,7 @@ private:
     void runBeakCoefficients (VoiceSpan&, int numSamples);
     void runLanes (const VoiceSpan&, int start, int numSamples);
     void takeReseedRequests();
+    int seedParameterValue() const noexcept;
     void publishDisplayValues (float lastModulation, float lastChirp);
     void reseedRandom (int seed);
     void startChirp();

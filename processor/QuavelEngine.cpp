@@ -1,4 +1,5 @@
 #include "QuavelAudioProcessor.h"
+#include "FiniteLimit.h"
 
 #include <cmath>
 
@@ -7,6 +8,23 @@ namespace
 float bypassTargetFor (float rawBypass) noexcept
 {
     return rawBypass > 0.5f ? 1.0f : 0.0f;
+}
+
+// The engine works at rates from 1 kHz to 768 kHz; at any other rate it passes audio through.
+constexpr double lowestSampleRate  = 1000.0;
+constexpr double highestSampleRate = 768000.0;
+
+bool isUsableSampleRate (double rate) noexcept
+{
+    return rate >= lowestSampleRate && rate <= highestSampleRate;
+}
+
+// A sample that is not finite enters the wet path as silence, so the delay line and the filter
+// never hold one; the dry path still carries it.
+void copyFiniteSamples (float* destination, const float* source, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = std::isfinite (source[i]) ? source[i] : 0.0f;
 }
 
 float softClip (float y) noexcept
@@ -24,6 +42,14 @@ float softClip (float y) noexcept
 //==============================================================================
 void QuavelAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
+    if (! isUsableSampleRate (newSampleRate))
+    {
+        // Unprepared: processBlock leaves the audio untouched until a usable rate comes.
+        chunkSize = 0;
+        delayLength = 0;
+        return;
+    }
+
     sampleRate = newSampleRate;
     chunkSize = juce::jmax (64, maximumExpectedSamplesPerBlock);
 
@@ -52,13 +78,13 @@ void QuavelAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpec
     for (const auto& [smoother, value] : unitSmoothers)
     {
         smoother->reset (sampleRate, 0.03);
-        smoother->setCurrentAndTargetValue (value->load());
+        smoother->setCurrentAndTargetValue (limitFinite (0.0f, 1.0f, value->load()));
     }
 
     bypassSmoother.reset (sampleRate, 0.01);
     bypassSmoother.setCurrentAndTargetValue (bypassTargetFor (bypassValue->load()));
 
-    reseedRandom ((int) seedValue->load());
+    reseedRandom (seedParameterValue());
 }
 
 //==============================================================================
@@ -107,14 +133,14 @@ void QuavelAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int s
 
     const auto* dryLeft  = buffer.getReadPointer (0, startSample);
     const auto* dryRight = buffer.getReadPointer (stereo ? 1 : 0, startSample);
-    workBuffer.copyFrom (0, 0, dryLeft, n);
-    workBuffer.copyFrom (1, 0, dryRight, n);
+    copyFiniteSamples (workBuffer.getWritePointer (0), dryLeft, n);
+    copyFiniteSamples (workBuffer.getWritePointer (1), dryRight, n);
 
-    quavelSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, quavelValue->load()));
-    chirpSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, chirpValue->load()));
-    beakSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, beakValue->load()));
-    flutterSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, flutterValue->load()));
-    feathersSmoother.setTargetValue (juce::jlimit (0.0f, 1.0f, feathersValue->load()));
+    quavelSmoother.setTargetValue (limitFinite (0.0f, 1.0f, quavelValue->load()));
+    chirpSmoother.setTargetValue (limitFinite (0.0f, 1.0f, chirpValue->load()));
+    beakSmoother.setTargetValue (limitFinite (0.0f, 1.0f, beakValue->load()));
+    flutterSmoother.setTargetValue (limitFinite (0.0f, 1.0f, flutterValue->load()));
+    feathersSmoother.setTargetValue (limitFinite (0.0f, 1.0f, feathersValue->load()));
     bypassSmoother.setTargetValue (bypassTargetFor (bypassValue->load()));
 
     if (! bypassSmoother.isSmoothing() && bypassSmoother.getCurrentValue() >= 0.9999f)

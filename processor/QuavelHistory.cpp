@@ -22,6 +22,7 @@ void QuavelAudioProcessor::pushCapped (std::vector<juce::ValueTree>& stack, juce
 //==============================================================================
 void QuavelAudioProcessor::toggleAB()
 {
+    const MessageThreadAccess access;
     auto live = parameters.copyState();
     auto& liveSlot  = showingSlotB ? compareSlotB : compareSlotA;
     auto& otherSlot = showingSlotB ? compareSlotA : compareSlotB;
@@ -36,12 +37,14 @@ void QuavelAudioProcessor::toggleAB()
 
 void QuavelAudioProcessor::copyStateToOtherSlot()
 {
+    const MessageThreadAccess access;
     (showingSlotB ? compareSlotA : compareSlotB) = parameters.copyState();
 }
 
 //==============================================================================
 void QuavelAudioProcessor::pushHatchHistory()
 {
+    const MessageThreadAccess access;
     pushCapped (backHistory, parameters.copyState());
     forwardHistory.clear();
 }
@@ -59,6 +62,8 @@ void QuavelAudioProcessor::historyForward()
 // Leaves the live state on one stack and brings back the newest entry of the other.
 void QuavelAudioProcessor::stepHistory (std::vector<juce::ValueTree>& from, std::vector<juce::ValueTree>& to)
 {
+    const MessageThreadAccess access;
+
     if (from.empty())
         return;
 

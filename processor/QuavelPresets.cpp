@@ -1,4 +1,5 @@
 #include "QuavelAudioProcessor.h"
+#include "SavedDocument.h"
 
 namespace
 {
@@ -55,9 +56,11 @@ void QuavelAudioProcessor::installFactoryPresets()
     // A bank that was not written whole gets no marker, so the next editor tries again.
     auto wholeBankWritten = factoryFolder.isDirectory() && userFolder.isDirectory();
 
+    const auto live = copyLiveState();
+
     for (const auto& row : factoryPresets)
     {
-        auto state = parameters.copyState();
+        auto state = live.createCopy();
         state.setProperty ("presetName", juce::String (row.name), nullptr);
 
         const auto setValue = [&state] (const char* id, double value)
@@ -87,9 +90,13 @@ bool QuavelAudioProcessor::saveUserPreset (const juce::String& name)
     const auto userFolder = getUserPresetFolder();
     userFolder.createDirectory();
 
-    auto state = parameters.copyState();
+    auto state = copyLiveState();
     state.setProperty ("presetName", name, nullptr);
-    parameters.state.setProperty ("presetName", name, nullptr);
+
+    {
+        const MessageThreadAccess access;
+        parameters.state.setProperty ("presetName", name, nullptr);
+    }
 
     return writePresetFile (state, presetFileIn (userFolder, name));
 }
@@ -99,7 +106,7 @@ bool QuavelAudioProcessor::loadPreset (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    return restoreSavedState (juce::parseXML (file).get());
+    return restoreSavedState (SavedDocument::textOfFile (file));
 }
 
 bool QuavelAudioProcessor::deleteUserPreset (const juce::File& file)

@@ -1,4 +1,5 @@
 #include "QuavelAudioProcessor.h"
+#include "SavedDocument.h"
 
 const FactoryPreset factoryPresets[16] = {
     //  name                  quavel speed freeSpeed chirp  beak   flutter feathers seed
@@ -56,6 +57,7 @@ void QuavelAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, factoryPresetCount()))
         return;
 
+    // A message thread that does not take it is blocked: waiting for its lock would never end.
     if (! runOnMessageThread ([this, index] { applyProgram (index); }))
         applyProgram (index);
 }
@@ -138,7 +140,7 @@ void QuavelAudioProcessor::setParameterWithGesture (const juce::String& id, floa
 //==============================================================================
 void QuavelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    const auto state = copyLiveState();
 
     if (! state.isValid())
         return;
@@ -149,7 +151,7 @@ void QuavelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuavelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! restoreSavedState (getXmlFromBinary (data, sizeInBytes).get()))
+    if (! restoreSavedState (SavedDocument::textOfBlob (data, sizeInBytes)))
         return;
 
     selectProgramNamedInState();
@@ -162,6 +164,7 @@ void QuavelAudioProcessor::setStateInformation (const void* data, int sizeInByte
 // makes that row the current program, any other name leaves it as it was.
 void QuavelAudioProcessor::selectProgramNamedInState()
 {
+    const MessageThreadAccess access;
     const auto name = parameters.state.getProperty ("presetName").toString();
 
     for (int index = 0; index < factoryPresetCount(); ++index)
@@ -185,9 +188,16 @@ void QuavelAudioProcessor::RestoredValuesAnnouncer::handleAsyncUpdate()
     processor.valuesAnnouncedSinceBlock = true;
 }
 
-// A saved tree (state blob or preset file) becomes the live state when its root tag matches.
-bool QuavelAudioProcessor::restoreSavedState (const juce::XmlElement* xml)
+// A saved document (state blob or preset file) becomes the live state when the check lets it
+// through to the parser and its root tag matches; nothing of a refused document is kept.
+bool QuavelAudioProcessor::restoreSavedState (const juce::String& documentText)
 {
+    if (! SavedDocument::isAcceptable (documentText))
+        return false;
+
+    const auto xml = juce::parseXML (documentText);
+    const MessageThreadAccess access;
+
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return false;
 
@@ -196,15 +206,30 @@ bool QuavelAudioProcessor::restoreSavedState (const juce::XmlElement* xml)
     return true;
 }
 
-// A saved tree as the live state takes it. A "value" that is not a number would reach the
-// engine as NaN; without it the parameter takes its default.
+// A saved tree as the live state takes it. The value-tree state reads a parameter from any child
+// whose "id" names it; a "value" there that is not a number would reach the engine as NaN, so
+// without it the parameter takes its default.
 juce::ValueTree QuavelAudioProcessor::stateFromXml (const juce::XmlElement& xml)
 {
     auto state = juce::ValueTree::fromXml (xml);
 
-    for (auto param : state)
-        if (param.hasType ("PARAM") && std::isnan ((double) param.getProperty ("value", 0.0)))
-            param.removeProperty ("value", nullptr);
+    for (auto child : state)
+        if (std::isnan ((double) child.getProperty ("value", 0.0)))
+            child.removeProperty ("value", nullptr);
 
     return state;
+}
+
+//==============================================================================
+QuavelAudioProcessor::MessageThreadAccess::MessageThreadAccess()
+{
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        if (! messageManager->isThisTheMessageThread())
+            messageThreadLock.enter();
+}
+
+juce::ValueTree QuavelAudioProcessor::copyLiveState()
+{
+    const MessageThreadAccess access;
+    return parameters.copyState();
 }

@@ -1,4 +1,5 @@
 #include "QuavelAudioProcessor.h"
+#include "FiniteLimit.h"
 
 #include <cmath>
 
@@ -7,6 +8,7 @@ namespace
 // LFO cycles per beat for the tempo-synced speed choices; index 7 is the free rate.
 constexpr double rateMultipliers[] = { 0.25, 0.5, 1.0, 2.0, 4.0, 3.0, 6.0 };
 constexpr int freeSpeedIndex = 7;
+constexpr float highestSeed = 99999.0f;   // top of the "seed" range
 
 // Samples per span of the voice's passes (see VoiceSpan).
 constexpr int spanLength = 128;
@@ -86,10 +88,10 @@ void QuavelAudioProcessor::renderVoice (int numSamples)
 {
     takeReseedRequests();
 
-    const auto speedIndex = (int) speedValue->load();
+    const auto speedIndex = (int) limitFinite (0.0f, (float) freeSpeedIndex, speedValue->load());
     const auto bpm = usableTempo (hostBpm);
     const auto rate = speedIndex >= freeSpeedIndex
-                        ? (double) juce::jlimit (0.05f, 20.0f, freeSpeedValue->load())
+                        ? (double) limitFinite (0.05f, 20.0f, freeSpeedValue->load())
                         : bpm / 60.0 * rateMultipliers[juce::jmax (0, speedIndex)];
 
     const VoiceSettings settings { rate / sampleRate,
@@ -183,7 +185,7 @@ void QuavelAudioProcessor::runModulation (const VoiceSettings& settings, VoiceSp
         span.writeIndex[i] = writeIndex;
         delayTime += (modulation * settings.delayDepth + settings.delayBase - delayTime) * 0.002f;
 
-        auto pos = (float) writeIndex - juce::jlimit (2.0f, settings.readLimit, delayTime);
+        auto pos = (float) writeIndex - limitFinite (2.0f, settings.readLimit, delayTime);
 
         if (pos < 0.0f)
             pos += settings.lengthF;
@@ -258,9 +260,14 @@ void QuavelAudioProcessor::runLanes (const VoiceSpan& span, int start, int n)
         }
     }
 
+    // A lane that overflowed (a burst of huge samples) starts again from rest.
     for (int lane = 0; lane < 2; ++lane)
+    {
+        const auto finite = std::isfinite (state[lane][0]) && std::isfinite (state[lane][1]);
+
         for (int k = 0; k < 2; ++k)
-            filterState[lane][k] = state[lane][k];
+            filterState[lane][k] = finite ? state[lane][k] : 0.0f;
+    }
 }
 
 void QuavelAudioProcessor::takeReseedRequests()
@@ -270,7 +277,7 @@ void QuavelAudioProcessor::takeReseedRequests()
     if (requested >= 0)
         reseedRandom (requested);
 
-    const auto seed = (int) seedValue->load();
+    const auto seed = seedParameterValue();
 
     if (seed != appliedSeed)
         reseedRandom (seed);
@@ -282,6 +289,11 @@ void QuavelAudioProcessor::publishDisplayValues (float lastModulation, float las
     displayModulation.store (juce::jlimit (-1.0f, 1.0f, lastModulation));
     displayChirpLevel.store (juce::jlimit (0.0f, 1.0f, std::abs (lastChirp)));
     displayBeatPhase.store ((float) beatPhase);
+}
+
+int QuavelAudioProcessor::seedParameterValue() const noexcept
+{
+    return (int) limitFinite (0.0f, highestSeed, seedValue->load());
 }
 
 //==============================================================================
@@ -308,7 +320,7 @@ void QuavelAudioProcessor::startChirp()
 
 void QuavelAudioProcessor::scheduleNextChirp()
 {
-    const auto amount = (double) juce::jlimit (0.0f, 1.0f, chirpValue->load());
+    const auto amount = (double) limitFinite (0.0f, 1.0f, chirpValue->load());
     const auto bpm = usableTempo (hostBpm);
 
     chirpCountdown = juce::jmax (256, (int) ((dspRandom.nextDouble() + 0.5) * ((1.0 - amount) * 6.0 + 0.5)

@@ -2,9 +2,9 @@
 # Builds and runs the whole test suite: unit, module and host tests (under a private X
 # server), the module and host tests again on the Release bundle that scripts/build.sh
 # installs, the unit and JUCE host tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer (also under a private X server), and the Windows module under
-# Wine. Installs the packages it needs first. Checks at the end that no test wrote into the
-# XDG cache, config or data folders it was given.
+# UndefinedBehaviorSanitizer (also under a private X server), the thread tests under
+# ThreadSanitizer, and the Windows module under Wine. Installs the packages it needs first.
+# Checks at the end that no test wrote into the XDG cache, config or data folders it was given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +62,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 # Ardour is no sanitized program, so it cannot load the sanitized bundle.
 run_ctest sanitized scripts/with-xvfb.sh ctest --test-dir build-asan --output-on-failure -j "$jobs" \
     -L 'unit|host' -E '^quavel_ardour_session$' || status=1
+
+echo "== Thread tests under ThreadSanitizer"
+# Only the program that runs state calls from several threads is built; the other programs'
+# tests are not listed here, and the picture tool's test is left out by name.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAVEL_SANITIZE_THREAD=ON \
+      -DQUAVEL_INSTALL_TO_USER=OFF -DQUAVEL_BUILD_TESTS=ON -DQUAVEL_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target quavel_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_ctest threads ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L unit \
+        -E '^quavel_render_editor$' || status=1
 
 echo "== Windows module"
 run_ctest windows scripts/windows.sh test || status=1

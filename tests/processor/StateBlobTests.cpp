@@ -1,26 +1,7 @@
 #include "QuavelTestFixture.h"
 
-#include <optional>
-
 namespace
 {
-// A blob laid out by hand: magic, little-endian length field, the text, a closing zero.
-juce::MemoryBlock blobOf (const juce::String& xmlText, juce::uint32 magic = 0x21324356,
-                          std::optional<juce::uint32> lengthField = {})
-{
-    const auto text = xmlText.toStdString();
-    const auto length = lengthField.value_or ((juce::uint32) text.size());
-
-    juce::MemoryBlock blob;
-    for (const auto word : { magic, length })
-        for (int shift = 0; shift < 32; shift += 8)
-            blob.append (std::array<juce::uint8, 1> { (juce::uint8) (word >> shift) }.data(), 1);
-
-    blob.append (text.data(), text.size());
-    blob.append ("", 1);
-    return blob;
-}
-
 const juce::String validXml = R"(<?xml version="1.0" encoding="UTF-8"?> <QuavelState presetName="From Blob"><PARAM id="seed" value="4242.0"/></QuavelState>)";
 
 class StateBlobTest : public ProcessorTest
