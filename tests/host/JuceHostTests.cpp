@@ -490,6 +490,7 @@ TEST_F (HostedStateRestoreTest, RestoredStateWinsOverTheProgramAndValuesSinceInE
 // The plug-in's own view in a host window on the screen.
 #include "tools/EditorPicture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -635,7 +636,23 @@ TEST_F (HostedQuavelTest, ViewShowsInAHostWindowAndClosesWhileAudioRuns)
     ASSERT_NE (embedded, nullptr);
     EXPECT_EQ (embedded->getBounds(), juce::Rectangle<int> (0, 0, 850, 580));
 
-    const auto screen = grabScreen (850, 580);
+    // The view paints when the message loop gets to it, late under load or the sanitizers:
+    // look again until the reference pixels show or the time is up.
+    const auto showsReferencePixels = [] (const juce::Image& image)
+    {
+        return std::all_of (std::begin (quavel::picture::referencePixels), std::end (quavel::picture::referencePixels),
+                            [&] (const auto& p) { return quavel::picture::matches (image.getPixelAt (p.x, p.y), p.argb); });
+    };
+
+    auto screen = grabScreen (850, 580);
+
+    for (const auto giveUp = juce::Time::getMillisecondCounter() + 15000;
+         screen.isValid() && ! showsReferencePixels (screen) && juce::Time::getMillisecondCounter() < giveUp;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+        screen = grabScreen (850, 580);
+    }
+
     ASSERT_TRUE (screen.isValid());
 
     for (const auto& p : quavel::picture::referencePixels)
