@@ -34,7 +34,21 @@ fail() {
     exit 1
 }
 
-# Ardour's Lua host only loads what its scanner has put in the scan cache.
+module=$bundle/Contents/x86_64-linux/Quavel.so
+[ -f "$module" ] || fail "no module at $module"
+
+# Ardour's Lua host only loads what its scanner has put in the scan cache, and only while the
+# module is older than its cache entry, counted in whole seconds; the scanner stamps the entry
+# with the second it writes it. A module written in that same second (just linked by a build)
+# would be passed over as never scanned, so the scan starts once the clock has left the
+# module's second.
+module_time=$(stat -c %Y "$module")
+for _ in $(seq 1 20); do
+    [ "$(date +%s)" -gt "$module_time" ] && break
+    sleep 0.1
+done
+[ "$(date +%s)" -gt "$module_time" ] || fail "the module's time $(date -d "@$module_time") lies ahead of the clock"
+
 HOME=$home LD_LIBRARY_PATH=$ardour_lib timeout 60 "$scanner" -v -f "$home/.vst3/Quavel.vst3" > "$work/scan.log" 2>&1 \
     || fail "the scanner failed or timed out" "$work/scan.log"
 grep -q "Found Plugin: Quavel" "$work/scan.log" || fail "the scanner found no plug-in" "$work/scan.log"
@@ -46,6 +60,9 @@ for attribute in 'vendor="Pellory"' 'category="Fx|Modulation"' 'version="1.4.0"'
                  'n_inputs="2"' 'n_outputs="2"' 'n_midi_inputs="0"' 'n_midi_outputs="0"'; do
     grep -qF "$attribute" "$cache" || fail "scan cache lacks $attribute" "$cache"
 done
+
+[ "$(stat -c %Y "$module")" -lt "$(stat -c %Y "$cache")" ] \
+    || fail "the module was written again while Ardour scanned it, so Ardour would take it as never scanned"
 
 HOME=$home timeout 90 "$lua_host" "$script" "$work/session" > "$work/session.log" 2>&1
 status=$?

@@ -126,8 +126,10 @@ local function build_and_save ()
         check (made:size () == 1, "no track made")
         tracks[i] = made:front ()
 
+        check (not ARDOUR.LuaAPI.new_plugin_info ("Quavel", ARDOUR.PluginType.VST3):isnil (),
+               "Ardour lists no VST3 plug-in named Quavel: it took no scan cache entry for it")
         local processor = ARDOUR.LuaAPI.new_plugin (session, "Quavel", ARDOUR.PluginType.VST3, "")
-        check (not processor:isnil (), "Ardour cannot load Quavel")
+        check (not processor:isnil (), "Ardour lists Quavel but cannot load it")
         check (tracks[i]:add_processor_by_index (processor, 0, nil, true) == 0, "cannot add Quavel to a track")
 
         processors[i] = quavel_on (tracks[i], case.track)
