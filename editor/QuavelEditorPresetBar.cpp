@@ -87,7 +87,7 @@ void QuavelAudioProcessorEditor::syncPresetCombo()
 void QuavelAudioProcessorEditor::selectPresetEntry (int index)
 {
     presetCombo.setSelectedId (index + 1, juce::dontSendNotification);
-    deleteButton.setEnabled (index >= factoryFileCount);
+    deleteButton.setEnabled (isUserPresetIndex (index, factoryFileCount, presetFiles.size()));
 }
 
 void QuavelAudioProcessorEditor::loadSelectedPreset()

@@ -37,15 +37,13 @@ void QuavelAudioProcessor::toggleAB()
 
 void QuavelAudioProcessor::copyStateToOtherSlot()
 {
-    const MessageThreadAccess access;
-    (showingSlotB ? compareSlotA : compareSlotB) = parameters.copyState();
+    (showingSlotB ? compareSlotA : compareSlotB) = copyLiveState();
 }
 
 //==============================================================================
 void QuavelAudioProcessor::pushHatchHistory()
 {
-    const MessageThreadAccess access;
-    pushCapped (backHistory, parameters.copyState());
+    pushCapped (backHistory, copyLiveState());
     forwardHistory.clear();
 }
 
