@@ -43,6 +43,12 @@ outside=$PWD/$log_dir/outside
 rm -rf "$outside"
 mkdir -p "$outside/cache" "$outside/config" "$outside/data"
 export XDG_CACHE_HOME=$outside/cache XDG_CONFIG_HOME=$outside/config XDG_DATA_HOME=$outside/data
+# A desktop session also has a runtime folder; without one, GLib programs the tests start (the
+# framework asks gsettings for the display scale) put their runtime files into the cache folder.
+runtime=$PWD/$log_dir/runtime
+rm -rf "$runtime"
+mkdir -m 700 -p "$runtime"
+export XDG_RUNTIME_DIR=$runtime
 
 echo "== Linux build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
